@@ -100,4 +100,4 @@ void jingle(const char *file, uint8_t priority);
 constexpr int SPR = 146;
 extern uint8_t wallpic[1 * SPR], shotpic[1 * SPR], shippic[3 * SPR], rockpic[9 * SPR],
     mushpic[9 * SPR], snakepic[10 * SPR], exppic[4 * SPR], spiderpic[8 * SPR], beepic[3 * SPR];
-inline uint8_t *frame(uint8_t *table, int k) { return table + k * SPR; }
+inline uint8_t *sprframe(uint8_t *table, int k) { return table + k * SPR; }
