@@ -1,0 +1,68 @@
+// The pages: the display and the three far arrays, and the page helpers that
+// keep every run of bytes inside its segment.
+#include <cstring>
+
+#include "gfx/vga256.h"
+#include "platform/pc.h"
+
+uint16_t WORKPAGE, BACKPAGE, COLLPAGE;
+uint8_t *VIDEO = MEM, *backscreen = MEM, *workscreen = MEM, *collscreen = MEM;
+uint8_t *const backscreenraw = MEM + PC_BACKRAW;
+uint8_t *const workscreenraw = MEM + PC_WORKRAW;
+uint8_t *const collscreenraw = MEM + PC_COLLRAW;
+
+void resetpages() {
+  WORKPAGE = BACKPAGE = COLLPAGE = 0;
+  VIDEO = backscreen = workscreen = collscreen = MK_FP(0, 0);
+}
+
+void setpages() {
+  WORKPAGE = VGASEG;
+  BACKPAGE = FP_SEG(backscreenraw) + 1;
+  COLLPAGE = FP_SEG(collscreenraw) + 1;
+  backscreen = MK_FP(BACKPAGE, 0);
+  workscreen = MK_FP(VGASEG, 0);
+  collscreen = MK_FP(COLLPAGE, 0);
+}
+
+void vga256reset() {
+  resetpages();
+  resetpalette();
+  resetfont();
+  resetres();
+}
+
+void pagefill(uint16_t seg, uint16_t off, uint8_t value, uint32_t n) {
+  uint8_t *p = SEGPTR(seg);
+  while (n > 0) {
+    uint32_t run = 0x10000u - off;  // bytes to the end of the segment
+    if (run > n) run = n;
+    memset(p + off, value, run);
+    off = (uint16_t)(off + run);
+    n -= run;
+  }
+}
+
+void pagecopyin(uint16_t seg, uint16_t off, const uint8_t *src, uint32_t n) {
+  uint8_t *p = SEGPTR(seg);
+  while (n > 0) {
+    uint32_t run = 0x10000u - off;
+    if (run > n) run = n;
+    memcpy(p + off, src, run);
+    off = (uint16_t)(off + run);
+    src += run;
+    n -= run;
+  }
+}
+
+void pagecopyout(uint8_t *dst, uint16_t seg, uint16_t off, uint32_t n) {
+  const uint8_t *p = SEGPTR(seg);
+  while (n > 0) {
+    uint32_t run = 0x10000u - off;
+    if (run > n) run = n;
+    memcpy(dst, p + off, run);
+    off = (uint16_t)(off + run);
+    dst += run;
+    n -= run;
+  }
+}
