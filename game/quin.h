@@ -91,10 +91,16 @@ void exitgame();
 void exp3D(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t light, uint8_t dark, uint8_t fill);
 void shipzoomin();
 void cleanup();
+// The text mode in force when the program started, and the switch back to it.
+extern uint8_t STARTMODE;
+void textmode();
 [[noreturn]] void doERROR(const char *first, const char *second);
 
 // Sounds for slot 1, in the three steps every such sound takes.
 void jingle(const char *file, uint8_t priority);
+
+// The dot dissolve that brings the ship in (effects/happydot).
+void happydotspr(int16_t x, int16_t y, uint8_t *sprite, uint16_t n);
 
 // ---- the play-field sprite set: frames of 146 bytes (12 x 12 GD images) -------------
 constexpr int SPR = 146;

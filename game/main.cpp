@@ -1,0 +1,126 @@
+// The spine: the entry point, the pages, the game start and the paced turn.
+#include <cstdio>
+#include <cstring>
+
+#include "drivers/clock.h"
+#include "drivers/sb.h"
+#include "game/quin.h"
+#include "game/sprite.h"
+#include "gfx/vga256.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+int dosmain(int argc, char **argv) {
+  REGS16 r{0x0F00, 0, 0, 0};
+  int86(0x10, &r, &r);
+  STARTMODE = r.ax & 0x7F;
+  // "!" counts only as the very first character of the first argument.
+  if (argc >= 2 && argv[1][0] == '!') faststart = 1;
+  for (int i = 0; i < argc; i++)
+    if (strcmp(argv[i], "-cirzo") == 0) cirzo = 0;
+  pc_set_dump_hook(dumpstate);
+  pc_set_quit_hook(exitgame);  // closing the window is the player's quit
+  startup();
+  setuppages();
+  for (;;) gamemain();
+}
+
+void setuppages() { setpages(); }
+
+void initvars() {
+  sx = 155, sy = 160, ox = oy = 0;
+  score = 0;
+  shotdelay = 0;
+  snakespeed = 14, spiderdelay = 0;
+  shots = hits = 0;
+  ships = 3, level = 1, gameover = 0;
+  spidernum = snakekills = spiderkills = 0;
+  overloads = turns = 0;
+  levelturn = 0;
+  memset(collscreen, 0, 64000);
+  memset(mushmap, 0, sizeof mushmap);
+  nukes = 0;
+}
+
+void jingle(const char *file, uint8_t priority) {
+  SBplay(2, priority);
+  SBload(1, file);
+  SBplay(1, priority);
+}
+
+void gamemain() {
+  loadgds();
+  if (!restart) titlescreen();
+  restart = 0;
+  jingle("baby.dig", 128);
+  initvars();
+  setupscreen();
+  makemush(30, 10);
+  for (auto &s : shot) s.active = 0, s.boom = 0, s.dy = -6;
+  resetbee(30);
+  inv[30].dx = inv[30].dy = 1;
+  initsnake();
+  initspiders();
+  fadeinpalette("standard.pd");
+  FONTCOLOR = 15;
+  FONTBACK = 70;
+  jingle("3mice.dig", 128);
+  static const char *effects[] = {"squish.dig", "scream.dig", "bonk.dig", "blag.dig", "shot.dig", "exp.dig"};
+  for (int s = 3; s <= 8; s++) SBload(s, effects[s - 3]);
+  // the ship flies in over the field, which is put back afterwards
+  savescreen("screen.swp");
+  happydotspr(sx, sy, sprframe(shippic, 1), 146);
+  loadscreen("screen.swp");
+  while (!gameover) doturn();
+  dogameover();
+  fadeoutpalette();
+}
+
+void doturn() {
+  TICK = 0;
+  doyou();
+  for (uint8_t i = 0; i < 10; i++)
+    if (shot[i].active) doshot(i);
+  doyou();
+  snakedelay -= 1;
+  if (snakedelay <= 0) {
+    dosnake();
+    snakedelay = snakespeed - kills / 8;
+  } else if (snakedelay < 4) {
+    dobee(30);
+  }
+  dospider();
+  if (kbhit()) {
+    int c = getch();
+    if (c == 'k') gotchya();
+    else if (c == 27) gameover = 1;
+    else if (c == 'q') exitgame();
+  }
+  if (TICK >= speed) overloads += 1;
+  turns += 1;
+  while (TICK < speed) hlt();
+}
+
+void dumpstate(FILE *f) {
+  fprintf(f, "sx=%u\nsy=%u\nox=%u\noy=%u\nscore=%lu\nshotdelay=%u\n", sx, sy, ox, oy, (unsigned long)score,
+          shotdelay);
+  fprintf(f, "snakespeed=%d\nspiderdelay=%d\nshots=%u\nhits=%u\nships=%u\nlevel=%u\n", snakespeed, spiderdelay,
+          shots, hits, ships, level);
+  fprintf(f, "gameover=%u\nfaststart=%u\nrestart=%u\nspidernum=%u\nsnakekills=%u\nspiderkills=%u\n", gameover,
+          faststart, restart, spidernum, snakekills, spiderkills);
+  fprintf(f, "overloads=%ld\nturns=%ld\nlevelturn=%u\nspeed=%u\ncirzo=%u\nkills=%u\n", (long)overloads,
+          (long)turns, levelturn, speed, cirzo, kills);
+  fprintf(f, "my=%u\nmx=%u\nbutton=%u\nnukes=%u\nsnakedelay=%d\n", my, mx, button, nukes, snakedelay);
+  for (int i = 0; i < 10; i++)
+    fprintf(f, "shot%d=%d,%d,%d,%u,%u\n", i, shot[i].x, shot[i].y, shot[i].dy, shot[i].active, shot[i].boom);
+  for (int i = 0; i < 40; i++) {
+    const actor &a = inv[i];
+    if (i > 21 && i != 30) continue;  // entries never used
+    fprintf(f, "inv%d=%d,%d,%d,%d,%d,%u,%u,%u,%u,%u,%u,%u\n", i, a.x, a.y, a.dx, a.dy, a.dir, a.state, a.head,
+            a.anim, a.decay, a.wait, a.frame, a.stuck);
+  }
+  fputs("mushmap=", f);
+  for (int i = 0; i < 600; i++) fprintf(f, "%02x", mushmap[i]);
+  fputs("\n", f);
+  fprintf(f, "TICK=%ld\n", (long)TICK);
+}

@@ -1,0 +1,20 @@
+// Play-field routines still to be written; each is replaced by its real one.
+#include "game/quin.h"
+
+void loadgds() {}
+void setupscreen() {}
+void doleftwall() {}
+void dorightwall() {}
+void makemush(uint8_t, uint8_t) {}
+void initsnake() {}
+void dosnake() {}
+void killsnake(uint8_t) {}
+void nextlevel() {}
+void doyou() {}
+void doshot(uint8_t) {}
+void initspiders() {}
+void resetspider(uint8_t) {}
+void dospider() {}
+void resetbee(uint8_t) {}
+void dobee(uint8_t) {}
+void donuke() {}

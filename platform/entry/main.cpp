@@ -1,0 +1,44 @@
+// The host's entry point: takes the platform's own options, sets up the
+// machine and a backend, and starts the DOS program with the rest.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/quin.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "platform/sdl/sdlvideo.h"
+
+int main(int argc, char **argv) {
+  std::vector<std::string> args;
+  std::string err;
+  bool help, version;
+  if (!pc_parse_options(argc, argv, args, err, help, version)) {
+    fprintf(stderr, "quintrel: %s\n", err.c_str());
+    return 2;
+  }
+  if (help) {
+    fputs(PC_HELP, stdout);
+    return 0;
+  }
+  if (version) {
+    puts(PC_VERSION);
+    return 0;
+  }
+  pc_reset();
+  if (PCOPT.headless) {
+    if (!headless_start(err)) {
+      fprintf(stderr, "quintrel: %s\n", err.c_str());
+      return 2;
+    }
+  } else if (!sdl_start(err)) {
+    fprintf(stderr, "quintrel: %s\n", err.c_str());
+    return 1;
+  }
+  std::vector<char *> av;
+  for (auto &a : args) av.push_back(&a[0]);
+  av.push_back(nullptr);
+  dosmain((int)args.size(), av.data());
+  pc_exit(0);
+}

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Attaches the headless backend and queues the script's events. Returns false
+// with a message for a script that cannot be read or has a malformed line.
+bool headless_start(std::string &err);

@@ -1,0 +1,101 @@
+// The platform's own double-dash options; every other argument goes to the
+// program unchanged.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
+
+pc_options PCOPT;
+
+const char *PC_VERSION = "quintrel 1.0.0";
+
+const char *PC_HELP =
+    "usage: quintrel [options] [program arguments]\n"
+    "\n"
+    "Program arguments (as on the DOS prompt):\n"
+    "  !...            first argument starting with '!': no boot log, no splashes\n"
+    "  -cirzo          a plain panel instead of the face gallery when a ship is lost\n"
+    "\n"
+    "Options:\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  --data DIR      where the data files are read (default: the current directory)\n"
+    "  --save DIR      where the score and swap files are written (default: the data directory)\n"
+    "  --fullscreen    start in desktop fullscreen (Alt+Enter toggles)\n"
+    "  --grab          capture the mouse pointer (relative motion)\n"
+    "  --nosound       no audio device: the game runs silent\n"
+    "  --nomouse       behave as if no mouse driver were installed\n"
+    "  --env NAME=VAL  set a variable of the program's environment (e.g. BLASTER=A220 D1 T2)\n"
+    "  --record FILE   write the session's input as a script that --script replays\n"
+    "  --headless      no window, no audio device, a virtual clock\n"
+    "  --seed N        the time of day the program seeds its random numbers with\n"
+    "  --script FILE   input events for a headless run: lines 'TICK VERB ARGS'\n"
+    "  --max-ticks N   stop with exit code 3 after N ticks of 5 ms\n"
+    "  --audio-out F   write the mixed sound of a headless run to the WAV file F\n";
+
+static bool number(const char *s, long long &v) {
+  if (!s || !*s) return false;
+  char *end;
+  v = strtoll(s, &end, 10);
+  return *end == 0;
+}
+
+bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs, std::string &err,
+                      bool &help, bool &version) {
+  PCOPT = pc_options{};
+  help = version = false;
+  progargs.clear();
+  if (argc > 0) progargs.push_back(argv[0]);
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a.size() < 3 || a.compare(0, 2, "--") != 0) {
+      progargs.push_back(a);
+      continue;
+    }
+    auto value = [&](std::string &out) {
+      if (i + 1 >= argc) {
+        err = a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    long long n;
+    if (a == "--help") help = true;
+    else if (a == "--version") version = true;
+    else if (a == "--headless") PCOPT.headless = true;
+    else if (a == "--fullscreen") PCOPT.fullscreen = true;
+    else if (a == "--grab") PCOPT.grab = true;
+    else if (a == "--nosound") PCOPT.nosound = true;
+    else if (a == "--nomouse") PCOPT.nomouse = true;
+    else if (a == "--data") { if (!value(PCOPT.data)) return false; }
+    else if (a == "--save") { if (!value(PCOPT.save)) return false; }
+    else if (a == "--script") { if (!value(PCOPT.script)) return false; }
+    else if (a == "--audio-out") { if (!value(PCOPT.audio_out)) return false; }
+    else if (a == "--record") { if (!value(PCOPT.record)) return false; }
+    else if (a == "--env") {
+      if (!value(v)) return false;
+      if (v.find('=') == std::string::npos) { err = "--env wants NAME=VALUE"; return false; }
+      PCOPT.env.push_back(v);
+    } else if (a == "--seed") {
+      if (!value(v) || !number(v.c_str(), n) || n < 0 || n > 0xFFFFFFFFLL) {
+        err = "--seed wants a number from 0 to 4294967295";
+        return false;
+      }
+      PCOPT.seed = (uint32_t)n;
+      PCOPT.seed_given = true;
+    } else if (a == "--max-ticks") {
+      if (!value(v) || !number(v.c_str(), n) || n < 0) {
+        err = "--max-ticks wants a number of ticks";
+        return false;
+      }
+      PCOPT.max_ticks = n;
+    } else {
+      err = "unknown option " + a + " (see --help)";
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,349 @@
+// The virtual PC's core: ports, vectors, the interrupt flag and the clock
+// that every contact point brings up to date.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+int64_t NOW;
+uint64_t PC_POLL_LIMIT = 20000000;
+
+static pc_backend BACKEND;
+static bool HAVE_BACKEND;
+
+struct portrange {
+  uint16_t lo, hi;
+  port_in_t in;
+  port_out_t out;
+};
+static std::vector<portrange> PORTS;
+static std::vector<pc_clockuser> CLOCKUSERS;
+static int64_t CLOCKUSERS_AT;  // time up to which the clock users were told
+
+static isr_t VECT[256];
+static bool IFLAG = true;
+static bool IN_ISR;
+static bool IRQ0_PENDING;
+static int64_t IRQ0_NEXT;  // the next timer interrupt
+static uint64_t POLLS;
+static pc_stats STATS;
+static std::deque<pc_event> EVENTS;  // kept in tick order
+static void (*DUMP_HOOK)(FILE *);
+static void (*QUIT_HOOK)();
+static bool QUITTING;
+
+// ---- time ---------------------------------------------------------------------
+int64_t pc_now() { return NOW; }
+bool pc_live() { return HAVE_BACKEND && BACKEND.now && !PCOPT.headless; }
+
+static void tell_clockusers(int64_t to) {
+  if (to <= CLOCKUSERS_AT) return;
+  int64_t from = CLOCKUSERS_AT;
+  CLOCKUSERS_AT = to;
+  for (auto &u : CLOCKUSERS)
+    if (u.advance) u.advance(from, to);
+}
+
+// ---- events -----------------------------------------------------------------------
+void pc_post(const pc_event &e) {
+  auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
+                             [](int64_t t, const pc_event &x) { return t < x.tick; });
+  EVENTS.insert(it, e);
+}
+
+static void write_dump(const std::string &file) {
+  FILE *f = fopen(file.c_str(), "w");
+  if (!f) {
+    fprintf(stderr, "cannot write dump %s\n", file.c_str());
+    return;
+  }
+  if (DUMP_HOOK) DUMP_HOOK(f);
+  fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));
+  fclose(f);
+}
+
+static void apply_event(const pc_event &e) {
+  switch (e.kind) {
+    case EV_KEY: pc_key(e.a, e.b); break;
+    case EV_MOUSE:
+    case EV_DOWN:
+    case EV_UP: {
+      int x, y, b;
+      mouse_state(&x, &y, &b);
+      if (e.kind == EV_MOUSE) x = e.a, y = e.b;
+      else b = e.kind == EV_DOWN ? (b | e.a) : (b & ~e.a);
+      pc_mouse_set(x, y, b);
+      break;
+    }
+    case EV_SHOT: png_write_screen(e.file.c_str()); break;
+    case EV_DUMP: write_dump(e.file); break;
+    case EV_QUIT:
+      if (QUIT_HOOK && !QUITTING) {
+        QUITTING = true;
+        QUIT_HOOK();  // does not return
+      }
+      pc_exit(0);
+  }
+}
+
+static int64_t next_event_time() {
+  int64_t t = INT64_MAX;
+  if (!EVENTS.empty()) t = std::max<int64_t>(EVENTS.front().tick * PC_SCRIPTTICK, NOW);
+  return t;
+}
+
+// ---- interrupt delivery ---------------------------------------------------------------
+static void deliver_irq0() {
+  IRQ0_PENDING = false;
+  STATS.irq0++;
+  IN_ISR = true;
+  if (VECT[8]) VECT[8]();
+  IN_ISR = false;
+}
+
+static void check_limit() {
+  if (PCOPT.max_ticks >= 0 && NOW > PCOPT.max_ticks * PC_SCRIPTTICK) {
+    fflush(stdout);
+    printf("tick limit reached\n");
+    pc_exit(3);
+  }
+}
+
+static int64_t RET_NEXT;  // the next retrace start
+
+void pc_set_irq0_next(int64_t t) { IRQ0_NEXT = t; }
+
+// Handles, in time order, everything that fell due up to NOW. At one moment
+// input comes first, then the retrace, then the timer interrupt, so the tick
+// that follows an input event sees it.
+static void deliver_due() {
+  if (IN_ISR) return;
+  for (;;) {
+    int64_t tev = next_event_time();
+    int64_t t = std::min({IRQ0_NEXT, RET_NEXT, tev});
+    if (t > NOW) break;
+    tell_clockusers(t);
+    if (t == tev) {
+      pc_event e = EVENTS.front();
+      EVENTS.pop_front();
+      apply_event(e);
+    } else if (t == RET_NEXT) {
+      RET_NEXT = vga_next_start(t);
+      if (HAVE_BACKEND && BACKEND.present && vga_mode() == 0x13) BACKEND.present(MEM + 0xA0000, pc_dac());
+    } else {
+      IRQ0_NEXT = pit_next_irq(t);
+      IRQ0_PENDING = true;
+      if (IFLAG) deliver_irq0();
+    }
+  }
+  if (IRQ0_PENDING && IFLAG) deliver_irq0();
+  tell_clockusers(NOW);
+  check_limit();
+}
+
+static void sync_time() {
+  if (pc_live()) {
+    int64_t t = BACKEND.now();
+    if (t > NOW) NOW = t;
+  }
+}
+
+static const char *LASTPOLL = "";
+void pc_contact(const char *what) {
+  int64_t before = NOW;
+  sync_time();
+  if (HAVE_BACKEND && BACKEND.pump && pc_live()) BACKEND.pump();
+  if (NOW == before) {
+    LASTPOLL = what;
+    if (++POLLS > PC_POLL_LIMIT && !pc_live()) {
+      fflush(stdout);
+      fprintf(stderr, "the program polled %s %llu times without time passing (a wait loop without hlt?)\n",
+              what, (unsigned long long)POLLS);
+      pc_exit(4);
+    }
+  } else {
+    POLLS = 0;
+  }
+  deliver_due();
+}
+
+// ---- the program's view -------------------------------------------------------------
+void hlt() {
+  sync_time();
+  int64_t t = std::min({IFLAG ? IRQ0_NEXT : INT64_MAX, RET_NEXT, next_event_time()});
+  int64_t edge = vga_next_edge(NOW);
+  if (edge < t) t = edge;
+  for (auto &u : CLOCKUSERS)
+    if (u.next_event) t = std::min(t, u.next_event(NOW));
+  if (PCOPT.max_ticks >= 0) t = std::min(t, (PCOPT.max_ticks + 1) * PC_SCRIPTTICK);
+  if (t <= NOW) t = NOW + 1;
+  if (t == INT64_MAX) t = NOW + PC_SCRIPTTICK;
+  if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(t);
+  if (pc_live()) sync_time();
+  else NOW = std::max(NOW, t);
+  POLLS = 0;
+  if (HAVE_BACKEND && BACKEND.pump) BACKEND.pump();
+  deliver_due();
+}
+
+void pc_wait_until(int64_t t) {
+  while (NOW < t) {
+    sync_time();
+    if (NOW >= t) break;
+    int64_t stop = t;
+    int64_t n = std::min({IFLAG ? IRQ0_NEXT : INT64_MAX, RET_NEXT, next_event_time()});
+    if (n < stop) stop = n;
+    if (stop <= NOW) stop = NOW + 1;
+    if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(stop);
+    if (pc_live()) sync_time();
+    else NOW = std::max(NOW, stop);
+    POLLS = 0;
+    if (HAVE_BACKEND && BACKEND.pump) BACKEND.pump();
+    deliver_due();
+  }
+}
+
+void disable() { IFLAG = false; }
+void enable() {
+  IFLAG = true;
+  pc_contact("enable()");
+}
+
+isr_t getvect(int n) { return VECT[n & 255]; }
+void setvect(int n, isr_t h) { VECT[n & 255] = h; }
+
+void pc_claim_ports(uint16_t lo, uint16_t hi, port_in_t in, port_out_t out) {
+  PORTS.push_back({lo, hi, in, out});
+}
+void pc_add_clockuser(pc_clockuser u) { CLOCKUSERS.push_back(u); }
+
+static char PORTNAME[32];
+void outportb(uint16_t port, uint8_t value) {
+  for (auto &r : PORTS)
+    if (port >= r.lo && port <= r.hi && r.out) {
+      r.out(port, value);
+      break;
+    }
+  snprintf(PORTNAME, sizeof PORTNAME, "port %03Xh", port);
+  pc_contact(PORTNAME);
+}
+uint8_t inportb(uint16_t port) {
+  snprintf(PORTNAME, sizeof PORTNAME, "port %03Xh", port);
+  pc_contact(PORTNAME);
+  for (auto &r : PORTS)
+    if (port >= r.lo && port <= r.hi && r.in) return r.in(port);
+  return 0xFF;
+}
+void outport(uint16_t port, uint16_t value) {
+  outportb(port, value & 0xFF);
+  outportb(port + 1, value >> 8);
+}
+uint16_t inport(uint16_t port) {
+  uint8_t lo = inportb(port);
+  return lo | (inportb(port + 1) << 8);
+}
+
+void pc_raise_irq(int irq) {
+  if (irq == 0) IRQ0_PENDING = true;
+}
+
+// INT 10h: the video BIOS, only what the program uses (set and get mode).
+static void int10(REGS16 *r) {
+  uint8_t ah = r->ax >> 8;
+  if (ah == 0x00) {
+    vga_setmode(r->ax & 0x7F);
+    STATS.video_mode = vga_mode();
+    if (HAVE_BACKEND && BACKEND.video_mode) BACKEND.video_mode(vga_mode());
+  } else if (ah == 0x0F) {
+    r->ax = (uint16_t)((vga_mode() == 0x13 ? 40 : 80) << 8 | vga_mode());
+    r->bx &= 0x00FF;
+  }
+}
+
+void int86(int n, REGS16 *in, REGS16 *out) {
+  REGS16 r = *in;
+  if (n == 0x10) int10(&r);
+  else if (n == 0x33) {
+    if (VECT[0x33]) mouse_int33(&r);
+  }
+  *out = r;
+  pc_contact(n == 0x33 ? "INT 33h" : "INT 10h");
+}
+
+// ---- hooks, backend, stats ---------------------------------------------------------------
+void pc_set_dump_hook(void (*fn)(FILE *)) { DUMP_HOOK = fn; }
+void pc_set_quit_hook(void (*fn)()) { QUIT_HOOK = fn; }
+void pc_set_backend(const pc_backend &b) {
+  BACKEND = b;
+  HAVE_BACKEND = true;
+  if (pc_live()) NOW = BACKEND.now();
+  CLOCKUSERS_AT = NOW;
+}
+const pc_backend *pc_get_backend() { return HAVE_BACKEND ? &BACKEND : nullptr; }
+
+pc_stats pc_getstats() { return STATS; }
+void pc_count_eoi() { STATS.eoi_writes++; }
+void pc_count_bios1c() { STATS.bios1c_calls++; }
+
+// The BIOS's timer routine (IRQ 0): counts the day's ticks, calls the user
+// tick vector 1Ch, then acknowledges the interrupt controller itself.
+static void bios_int08() {
+  uint32_t *ticks = (uint32_t *)(MEM + 0x46C);
+  (*ticks)++;
+  if (VECT[0x1C]) VECT[0x1C]();
+}
+// The BIOS's own user-tick routine: does nothing (we count its calls).
+static void bios_int1c() { pc_count_bios1c(); }
+static void mouse_entry() {}
+
+void bios_set_mouse_vector() { VECT[0x33] = mouse_present() ? mouse_entry : nullptr; }
+void bios_install() {
+  for (auto &v : VECT) v = nullptr;
+  VECT[0x08] = bios_int08;
+  VECT[0x1C] = bios_int1c;
+  bios_set_mouse_vector();
+}
+
+void pc_reset() {
+  PORTS.clear();
+  CLOCKUSERS.clear();
+  EVENTS.clear();
+  NOW = 0;
+  CLOCKUSERS_AT = 0;
+  IFLAG = true;
+  IN_ISR = false;
+  IRQ0_PENDING = false;
+  POLLS = 0;
+  STATS = pc_stats{};
+  DUMP_HOOK = nullptr;
+  QUIT_HOOK = nullptr;
+  QUITTING = false;
+  HAVE_BACKEND = false;
+  BACKEND = pc_backend{};
+  memset(MEM, 0, sizeof MEM);
+  heap_reset();
+  pit_reset();
+  IRQ0_NEXT = pit_next_irq(0);
+  vga_reset();
+  RET_NEXT = vga_next_start(-1);
+  STATS.video_mode = vga_mode();
+  kbd_reset();
+  mouse_reset();
+  bios_install();
+  pc_install_devices();
+}
+
+// The sound devices register themselves when they are linked in.
+__attribute__((weak)) void sound_devices_install();
+void pc_install_devices() {
+  pit_install();
+  vga_install();
+  if (sound_devices_install) sound_devices_install();
+}

@@ -1,0 +1,76 @@
+// The runtime library's services that touch the host: time of day, the
+// environment, file places and the program's end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+uint32_t timeofday() {
+  if (PCOPT.seed_given || PCOPT.headless) return PCOPT.seed;
+  return (uint32_t)time(nullptr);
+}
+
+const char *getenv_dos(const char *name) {
+  size_t n = strlen(name);
+  for (auto &e : PCOPT.env)
+    if (e.size() > n && e.compare(0, n, name) == 0 && e[n] == '=') return e.c_str() + n + 1;
+  if (PCOPT.headless) return nullptr;  // a headless run sees only what --env gave
+  return getenv(name);
+}
+
+// A file name as the program gives it, under a directory. The program only
+// ever names plain files, but a name that tries to leave the directory is
+// kept inside it by its last path component.
+static const char *placed(const std::string &dir, const char *name, std::string &buf) {
+  const char *base = strrchr(name, '/');
+  base = base ? base + 1 : name;
+  if (dir.empty() || dir == ".") buf = base;
+  else buf = dir + "/" + base;
+  return buf.c_str();
+}
+
+const char *datapath(const char *name) {
+  static std::string buf[4];
+  static int k;
+  k = (k + 1) & 3;
+  return placed(PCOPT.data, name, buf[k]);
+}
+
+const char *savepath(const char *name) {
+  static std::string buf[4];
+  static int k;
+  k = (k + 1) & 3;
+  return placed(PCOPT.save.empty() ? PCOPT.data : PCOPT.save, name, buf[k]);
+}
+
+// The sound devices say whether a sound is still playing (weak: absent
+// when no sound device is linked in).
+__attribute__((weak)) bool sound_busy();
+
+void pc_exit(int code, unsigned max_drain_ms) {
+  static bool exiting;
+  fflush(stdout);
+  const pc_backend *b = pc_get_backend();
+  if (!exiting && max_drain_ms && sound_busy) {
+    // A closed process cannot play its last sound out, so the machine runs on
+    // (at most max_drain_ms) while it plays.
+    exiting = true;
+    int64_t end = NOW + (int64_t)max_drain_ms * PC_PITHZ / 1000;
+    while (NOW < end && sound_busy()) pc_wait_until(std::min<int64_t>(end, NOW + PC_PITHZ / 100));
+    unsigned waited = 0;
+    while (b && b->audio_queued_ms && pc_live() && waited < 200 && b->audio_queued_ms() > 0) {
+      struct timespec ts{0, 10 * 1000000};
+      nanosleep(&ts, nullptr);
+      waited += 10;
+    }
+  }
+  exiting = true;
+  if (b && b->shutdown) b->shutdown();
+  fflush(nullptr);
+  exit(code);
+}

@@ -1,0 +1,181 @@
+// The live backend: an SDL2 window showing the 320 x 200 screen at 4:3 with
+// sharp scaling, real time for the machine's clock, host input into the BIOS
+// keyboard buffer and the mouse driver.
+#include "platform/sdl/sdlvideo.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/host.h"
+#include "platform/script.h"
+#include "platform/sdl/sdlinput.h"
+
+// The sound side, when it is linked in (platform/sdl/sdlaudio.cpp).
+__attribute__((weak)) bool sdlaudio_open(int rate);
+__attribute__((weak)) void sdlaudio_push(const int16_t *stereo, int frames);
+__attribute__((weak)) int sdlaudio_queued_ms();
+__attribute__((weak)) void sdlaudio_close();
+
+static SDL_Window *WIN;
+static SDL_Renderer *REN;
+static SDL_Texture *SCREEN;  // 320 x 200, streaming
+static SDL_Texture *SHARP;   // 320k x 200k, nearest from SCREEN
+static int SHARPK;
+static uint8_t LASTFB[64000], LASTDAC[768];
+static bool DIRTY = true;
+static uint32_t LASTPRESENT;
+static int REFRESH = 60;
+static std::chrono::steady_clock::time_point T0;
+
+static int64_t sdl_now() {
+  auto d = std::chrono::steady_clock::now() - T0;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * PC_PITHZ / 1000000000;
+}
+
+// The largest 4:3 rectangle in the window, centred.
+void sdl_screenrect(SDL_Rect *r) {
+  int w, h;
+  SDL_GetRendererOutputSize(REN, &w, &h);
+  int rw = w, rh = w * 3 / 4;
+  if (rh > h) rh = h, rw = h * 4 / 3;
+  r->x = (w - rw) / 2, r->y = (h - rh) / 2, r->w = rw, r->h = rh;
+}
+
+static void draw() {
+  SDL_Rect dst;
+  sdl_screenrect(&dst);
+  int k = dst.h / 200 < dst.w / 320 ? dst.h / 200 : dst.w / 320;
+  if (k < 1) k = 1;
+  if (!SHARP || k != SHARPK) {
+    if (SHARP) SDL_DestroyTexture(SHARP);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SHARP = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * k, 200 * k);
+    SHARPK = k;
+  }
+  SDL_SetRenderTarget(REN, SHARP);
+  SDL_RenderCopy(REN, SCREEN, nullptr, nullptr);
+  SDL_SetRenderTarget(REN, nullptr);
+  SDL_SetRenderDrawColor(REN, 0, 0, 0, 255);
+  SDL_RenderClear(REN);
+  SDL_RenderCopy(REN, SHARP, nullptr, &dst);
+  SDL_RenderPresent(REN);
+  LASTPRESENT = SDL_GetTicks();
+}
+
+// At every retrace: upload and show the screen when it changed, but never
+// more often than the display refreshes.
+static void sdl_present(const uint8_t *fb, const uint8_t *dac) {
+  if (!DIRTY && !memcmp(fb, LASTFB, 64000) && !memcmp(dac, LASTDAC, 768)) return;
+  if (SDL_GetTicks() - LASTPRESENT < (uint32_t)(1000 / REFRESH) - 1) return;
+  memcpy(LASTFB, fb, 64000);
+  memcpy(LASTDAC, dac, 768);
+  DIRTY = false;
+  uint32_t pal[256];
+  for (int i = 0; i < 256; i++)
+    pal[i] = 0xFF000000u | (uint32_t)((dac[i * 3] * 255 + 31) / 63) << 16 |
+             (uint32_t)((dac[i * 3 + 1] * 255 + 31) / 63) << 8 | (uint32_t)((dac[i * 3 + 2] * 255 + 31) / 63);
+  void *pix;
+  int pitch;
+  if (SDL_LockTexture(SCREEN, nullptr, &pix, &pitch) == 0) {
+    for (int y = 0; y < 200; y++) {
+      uint32_t *row = (uint32_t *)((uint8_t *)pix + y * pitch);
+      for (int x = 0; x < 320; x++) row[x] = pal[fb[y * 320 + x]];
+    }
+    SDL_UnlockTexture(SCREEN);
+  }
+  draw();
+}
+
+void sdl_redraw() {
+  DIRTY = true;
+  if (SDL_GetWindowFlags(WIN) & SDL_WINDOW_SHOWN) draw();
+}
+
+void sdl_toggle_fullscreen() {
+  bool full = SDL_GetWindowFlags(WIN) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(WIN, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl_redraw();
+}
+
+// Sleeps until the clock reaches t, looking at host input at least every 2 ms.
+static void sdl_wait_until(int64_t t) {
+  for (;;) {
+    int64_t now = sdl_now();
+    if (now >= t) return;
+    int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
+    if (ns > 2000000) ns = 2000000;
+    struct timespec ts{0, (long)ns};
+    nanosleep(&ts, nullptr);
+    sdlinput_pump();
+  }
+}
+
+static void sdl_video_mode(int mode) {
+  if (mode == 0x13) {
+    SDL_ShowWindow(WIN);
+    sdl_redraw();
+  } else {
+    SDL_HideWindow(WIN);  // back to text mode: the window goes
+  }
+}
+
+static void sdl_audio(const int16_t *s, int frames, int rate) {
+  if (sdlaudio_push) sdlaudio_push(s, frames);
+}
+static int sdl_audio_queued() { return sdlaudio_queued_ms ? sdlaudio_queued_ms() : 0; }
+
+static void sdl_shutdown() {
+  sdlinput_finish();
+  if (sdlaudio_close) sdlaudio_close();
+  if (REN) SDL_DestroyRenderer(REN);
+  if (WIN) SDL_DestroyWindow(WIN);
+  REN = nullptr, WIN = nullptr, SHARP = nullptr, SCREEN = nullptr;
+  SDL_Quit();
+}
+
+bool sdl_start(std::string &err) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    err = std::string("no display to open a window on (") + SDL_GetError() +
+          "); run with --headless to play without one";
+    return false;
+  }
+  T0 = std::chrono::steady_clock::now();
+  WIN = SDL_CreateWindow("Quintrel'95", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (PCOPT.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (!WIN) {
+    err = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless to play without one";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(WIN, 320, 240);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (!REN) REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!REN) {
+    err = std::string("cannot draw in a window (") + SDL_GetError() + ")";
+    return false;
+  }
+  SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  SDL_DisplayMode dm;
+  if (SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) REFRESH = dm.refresh_rate;
+  if (REFRESH > 70) REFRESH = 70;
+  if (REFRESH < 30) REFRESH = 60;
+  sdlinput_start(WIN);
+  pc_backend b{};
+  b.now = sdl_now;
+  b.wait_until = sdl_wait_until;
+  b.present = sdl_present;
+  b.pump = sdlinput_pump;
+  b.video_mode = sdl_video_mode;
+  b.shutdown = sdl_shutdown;
+  if (!PCOPT.nosound && sdlaudio_open && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdlaudio_open(44100)) {
+    b.audio = sdl_audio;
+    b.audio_queued_ms = sdl_audio_queued;
+  }
+  pc_set_backend(b);
+  return true;
+}
