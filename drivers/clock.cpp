@@ -27,7 +27,7 @@ void clrclockint() {
   outportb(0x43, 0x34);
   outportb(0x40, 0);  // divisor 65536: the standard 18.2 Hz
   outportb(0x40, 0);
-  setvect(0x1C, old_clock);
+  if (old_clock) setvect(0x1C, old_clock);  // nothing to restore before an install
 }
 
 // Every tick counts; about 18.2 times a second the old handler runs as it

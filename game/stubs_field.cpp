@@ -18,3 +18,7 @@ void dospider() {}
 void resetbee(uint8_t) {}
 void dobee(uint8_t) {}
 void donuke() {}
+
+// The frame tables (their real home is game/sprites.cpp).
+uint8_t wallpic[1 * SPR], shotpic[1 * SPR], shippic[3 * SPR], rockpic[9 * SPR], mushpic[9 * SPR],
+    snakepic[10 * SPR], exppic[4 * SPR], spiderpic[8 * SPR], beepic[3 * SPR];
