@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/sound.h"
 
 int64_t NOW;
 uint64_t PC_POLL_LIMIT = 20000000;
@@ -340,10 +341,8 @@ void pc_reset() {
   pc_install_devices();
 }
 
-// The sound devices register themselves when they are linked in.
-__attribute__((weak)) void sound_devices_install();
 void pc_install_devices() {
   pit_install();
   vga_install();
-  if (sound_devices_install) sound_devices_install();
+  sound_devices_install();
 }

@@ -1,0 +1,199 @@
+// The mixer: as the machine's clock moves, the DSP plays its samples, the FM
+// chip renders, both are resampled to the output rate and summed, and the
+// result goes to the backend's audio sink and to --audio-out.
+#include <samplerate.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/sound.h"
+#include "platform/sounddev.h"
+
+// A resampling stream: input at its own rate in, output at SOUND_RATE queued
+// until the mix takes it. Primed with a few frames of silence so that the
+// converter's uneven output never leaves the mix short in the middle of a sound.
+struct stream {
+  SRC_STATE *src = nullptr;
+  int channels = 1;
+  std::deque<float> out;  // interleaved frames at SOUND_RATE
+  bool primed = false;
+};
+
+static stream DSPSTREAM, OPLSTREAM;
+static bool MIXON;           // anything to render (not --nosound)
+static bool MIXWAV;          // --audio-out is open
+
+static std::vector<uint8_t> DSPBUF;
+static const int PRIMEFRAMES = 64;
+
+static void streamopen(stream &s, int channels) {
+  if (s.src) src_delete(s.src);
+  int err = 0;
+  s.src = src_new(SRC_SINC_FASTEST, channels, &err);
+  s.channels = channels;
+  s.out.clear();
+  s.primed = false;
+}
+
+static void streamfeed(stream &s, const float *in, long frames, double ratio) {
+  float buf[4096];
+  long maxout = (long)(sizeof buf / sizeof buf[0]) / s.channels;
+  while (s.src) {
+    SRC_DATA d{};
+    d.data_in = in;
+    d.input_frames = frames;
+    d.data_out = buf;
+    d.output_frames = maxout;
+    d.src_ratio = ratio;
+    if (src_process(s.src, &d) != 0) return;
+    s.out.insert(s.out.end(), buf, buf + d.output_frames_gen * s.channels);
+    in += d.input_frames_used * s.channels;
+    frames -= d.input_frames_used;
+    if (frames <= 0 && d.output_frames_gen < maxout) return;
+  }
+}
+
+// Silence into the converter until its output holds PRIMEFRAMES frames.
+static void streamprime(stream &s, double ratio) {
+  static const float zeros[64 * 2] = {};
+  while (!s.primed) {
+    streamfeed(s, zeros, 16, ratio);
+    if (s.out.size() >= (size_t)PRIMEFRAMES * s.channels) s.primed = true;
+  }
+}
+
+static float streamtake(stream &s) {
+  if (s.out.empty()) return 0.0f;
+  float v = s.out.front();
+  s.out.pop_front();
+  return v;
+}
+
+// Gentle limit: straight up to the knee, then bending towards full scale.
+static int16_t softclip(float x) {
+  const float knee = 24000.0f, room = 32767.0f - knee;
+  float a = x < 0 ? -x : x;
+  if (a > knee) a = knee + room * (a - knee) / ((a - knee) + room);
+  float y = x < 0 ? -a : a;
+  return (int16_t)(y < 0 ? y - 0.5f : y + 0.5f);
+}
+
+static int64_t frameat(int64_t t, int64_t rate) { return t / PC_PITHZ * rate + t % PC_PITHZ * rate / PC_PITHZ; }
+
+static void mixsink(const int16_t *stereo, int frames);
+
+static void mixadvance(int64_t from, int64_t to) {
+  if (to <= from) return;
+  DSPBUF.clear();
+  dsp_advance(from, to, DSPBUF);
+  if (!MIXON) return;
+
+  double dsprate = dsp_rate();
+  std::vector<float> din(DSPBUF.size());
+  for (size_t i = 0; i < DSPBUF.size(); i++) din[i] = (DSPBUF[i] - 128) / 128.0f;
+  streamprime(DSPSTREAM, SOUND_RATE / dsprate);
+  streamfeed(DSPSTREAM, din.data(), (long)din.size(), SOUND_RATE / dsprate);
+
+  int64_t on = frameat(to, OPL_RATE) - frameat(from, OPL_RATE);
+  std::vector<int16_t> oraw((size_t)on * 2);
+  opl_render(oraw.data(), (int)on);
+  std::vector<float> oin(oraw.size());
+  for (size_t i = 0; i < oraw.size(); i++) oin[i] = oraw[i] / 32768.0f;
+  const double oratio = (double)SOUND_RATE / OPL_RATE;
+  streamprime(OPLSTREAM, oratio);
+  streamfeed(OPLSTREAM, oin.data(), (long)on, oratio);
+
+  int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
+  std::vector<int16_t> mix((size_t)n * 2);
+  for (int64_t i = 0; i < n; i++) {
+    float d = streamtake(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
+    float l = streamtake(OPLSTREAM), r = streamtake(OPLSTREAM);
+    mix[i * 2] = softclip((d + l) * 32767.0f);
+    mix[i * 2 + 1] = softclip((d + r) * 32767.0f);
+  }
+  mixsink(mix.data(), (int)n);
+}
+
+static bool sinkwanted() {
+  if (PCOPT.nosound) return false;
+  const pc_backend *b = pc_get_backend();
+  return MIXWAV || (b && b->audio);
+}
+
+static void mixsink(const int16_t *stereo, int frames) {
+  if (frames <= 0) return;
+  const pc_backend *b = pc_get_backend();
+  if (b && b->audio) b->audio(stereo, frames, SOUND_RATE);
+  if (MIXWAV) wavout_write(stereo, frames);
+}
+
+static void mixclock(int64_t from, int64_t to) {
+  MIXON = sinkwanted();
+  mixadvance(from, to);
+}
+
+static int64_t mixnext(int64_t) { return INT64_MAX; }
+
+bool pc_audio_ok() {
+  if (PCOPT.nosound || !pc_live()) return true;
+  const pc_backend *b = pc_get_backend();
+  return b && b->audio;
+}
+
+// A transfer is still running (the exit lets it play out).
+bool sound_busy() { return dsp_busy(); }
+
+static void closeatexit() { wavout_close(); }
+
+void sound_devices_close() {
+  wavout_close();
+  MIXWAV = false;
+}
+
+// The card's settings as its jumpers would have them: what BLASTER says.
+static void blaster(uint16_t *base, int *dma) {
+  *base = 0x220;
+  *dma = 1;
+  const char *env = getenv_dos("BLASTER");
+  if (!env) return;
+  for (const char *p = env; *p; p++)
+    if ((*p | 0x20) == 'a') {
+      unsigned v;
+      if (sscanf(p + 1, "%x", &v) == 1) *base = (uint16_t)v;
+      break;
+    }
+  for (const char *p = env; *p; p++)
+    if ((*p | 0x20) == 'd') {
+      int v;
+      if (sscanf(p + 1, "%d", &v) == 1 && v >= 0 && v <= 3) *dma = v;
+      break;
+    }
+}
+
+void sound_devices_install() {
+  static bool hooked;
+  if (!hooked) {
+    hooked = true;
+    atexit(closeatexit);
+  }
+  uint16_t base;
+  int dma;
+  blaster(&base, &dma);
+  dma_install();
+  opl_install(!PCOPT.nosound);
+  dsp_install(base, dma);
+  streamopen(DSPSTREAM, 1);
+  streamopen(OPLSTREAM, 2);
+  DSPBUF.clear();
+  sound_devices_close();
+  if (!PCOPT.nosound && !PCOPT.audio_out.empty()) {
+    MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);
+    if (!MIXWAV) fprintf(stderr, "cannot write %s\n", PCOPT.audio_out.c_str());
+  }
+  pc_add_clockuser({mixclock, mixnext});
+}

@@ -1,0 +1,12 @@
+// The SDL2 audio device the live backend feeds with the mixed output.
+#pragma once
+#include <cstdint>
+
+// Opens the default device for 16-bit stereo at rate (the audio subsystem is
+// initialised by the caller). False when there is none.
+bool sdlaudio_open(int rate);
+// Queues frames of interleaved stereo. At most 40 ms stay queued: past that
+// the oldest are dropped, so the sound keeps up with the action.
+void sdlaudio_push(const int16_t *stereo, int frames);
+int sdlaudio_queued_ms();
+void sdlaudio_close();

@@ -1,0 +1,41 @@
+// Between the sound devices of the virtual PC: the DMA controller feeds the
+// DSP, the DSP and the OPL2 feed the mixer.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// ---- 8237 DMA controller (platform/dma.cpp)
+void dma_install();
+// One byte for a device on channel ch (0..3): false, and nothing moves, while
+// the channel is masked or has reached its terminal count.
+bool dma_take(int ch, uint8_t *byte);
+
+// ---- Sound Blaster DSP (platform/dsp.cpp)
+void dsp_install(uint16_t base, int dmach);
+// Plays the samples due between two moments of the clock: appends one
+// unsigned 8-bit value per sample period to out.
+void dsp_advance(int64_t from, int64_t to, std::vector<uint8_t> &out);
+double dsp_rate();  // samples per second from the time constant
+bool dsp_busy();    // a transfer is running
+
+// ---- OPL2 (platform/opl.cpp)
+constexpr int OPL_RATE = 49716;  // the chip's own output rate
+void opl_install(bool render);
+uint8_t opl_in(uint16_t port);
+void opl_out(uint16_t port, uint8_t value);
+// frames of interleaved stereo at OPL_RATE.
+void opl_render(int16_t *stereo, int frames);
+// The port traffic of the chip as a test sees it: 'r' a status read, 'a' a
+// register select, 'd' a data write. Kept only while tracing is on.
+struct opl_event {
+  char kind;
+  uint8_t value;
+};
+void opl_trace(bool on);
+std::vector<opl_event> &opl_events();
+uint8_t opl_reg(uint8_t reg);  // last value written to a register
+
+// ---- WAV file (platform/wavout.cpp)
+bool wavout_open(const char *path, int rate);
+void wavout_write(const int16_t *stereo, int frames);
+void wavout_close();
