@@ -1,0 +1,183 @@
+// The high-score table and its file.
+#include "game/highscore.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "drivers/clock.h"
+#include "drivers/mouse.h"
+#include "drivers/sb.h"
+#include "game/front.h"
+#include "game/quin.h"
+#include "gfx/vga256.h"
+#include "platform/pc.h"
+
+char name[11] = "";
+static uint8_t blink = 0;  // the cursor's blink colour; its start is arbitrary
+
+void resethighscore() {
+  memset(name, 0, sizeof name);
+  blink = 0;
+}
+
+void defaultentry(hsentry &e) {
+  memcpy(e.name, "Quin-Wimp!", 11);
+  e.score = 0;
+  e.level = 0;
+  e.mark = '-';
+}
+
+void packentry(const hsentry &e, uint8_t *rec) {
+  memcpy(rec, e.name, 11);
+  for (int k = 0; k < 4; k++) rec[11 + k] = (uint8_t)(e.score >> (8 * k));
+  rec[15] = e.level;
+  rec[16] = (uint8_t)e.mark;
+}
+
+void unpackentry(const uint8_t *rec, hsentry &e) {
+  memcpy(e.name, rec, 11);
+  e.name[10] = 0;
+  e.score = 0;
+  for (int k = 0; k < 4; k++) e.score |= (uint32_t)rec[11 + k] << (8 * k);
+  e.level = rec[15];
+  e.mark = (char)rec[16];
+}
+
+// The original read the file without checks, so a short file left entries
+// undefined and the rewrite stored them; missing records are defaults here.
+uint8_t readscores(hsentry *t) {
+  uint8_t buf[HSFILE];
+  size_t got = 0;
+  FILE *f = fopen(savepath("quintrel.sco"), "rb");
+  if (f) {
+    got = fread(buf, 1, HSFILE, f);
+    fclose(f);
+  }
+  for (int i = 0; i < 10; i++) {
+    if (got >= (size_t)(i + 1) * HSREC)
+      unpackentry(buf + i * HSREC, t[i]);
+    else
+      defaultentry(t[i]);
+  }
+  return f != nullptr;
+}
+
+// The original emptied the file and wrote it in place, so a crash or a full
+// disk could leave a truncated table; the new table goes to a temporary file
+// that then replaces the old one.
+uint8_t writescores(const hsentry *t) {
+  char path[1024], tmp[1040];
+  snprintf(path, sizeof path, "%s", savepath("quintrel.sco"));
+  snprintf(tmp, sizeof tmp, "%s.new", path);
+  uint8_t buf[HSFILE];
+  for (int i = 0; i < 10; i++) packentry(t[i], buf + i * HSREC);
+  FILE *f = fopen(tmp, "wb");
+  if (!f) return 0;
+  bool ok = fwrite(buf, 1, HSFILE, f) == HSFILE;
+  ok = fflush(f) == 0 && ok;
+  ok = fclose(f) == 0 && ok;
+  if (ok && rename(tmp, path) == 0) return 1;
+  remove(tmp);
+  return 0;
+}
+
+uint8_t scorerow(const hsentry *t, uint32_t s) {
+  for (uint8_t i = 0; i < 10; i++)
+    if (t[i].score < s) return i;
+  return 10;
+}
+
+void printrow(const hsentry *t, uint8_t i) {
+  FONTCOLOR = 1;
+  FONTBACK = 24;
+  // "%010s" in the original: a zero flag means nothing to %s, the name is
+  // right-aligned with spaces.
+  gprintfxy(91, 72 + 8 * i, "%10s %06lu %02d(%c)", t[i].name, (unsigned long)t[i].score,
+            (int)t[i].level, t[i].mark);
+}
+
+static void showname(int16_t y) {
+  bar(91, y, 60, 6, 37);
+  FONTCOLOR = 14;
+  FONTBACK = 37;
+  gprintxy(91, y, name);
+}
+
+void getname(uint8_t row) {
+  int16_t y = 72 + 8 * row;
+  memcpy(name, "..........", 11);
+  uint8_t p = 0;
+  bar(90, y - 1, 62, 8, 37);
+  for (;;) {
+    if (!kbhit()) {
+      TICK = 0;
+      blink = (blink + 1) % 16;
+      FONTCOLOR = 14;
+      FONTBACK = blink;
+      putchr(91 + 6 * p, y, ' ');
+      FONTBACK = 0;
+      gprintxy(91, y, name);
+      while (TICK < 10) hlt();
+      continue;
+    }
+    uint8_t k = (uint8_t)toupper((uint8_t)getch());
+    if (k >= 32) {
+      name[p] = (char)k;
+      if (p < 9) p++;
+    } else if (k == 8 && p > 0) {
+      name[p] = '.';
+      p--;
+    }
+    showname(y);
+    if (k == 13 || k == 27) break;
+  }
+  bar(90, y - 1, 62, 8, 24);
+  FONTCOLOR = 1;
+  FONTBACK = 24;
+  name[10] = 0;
+}
+
+static void drawtable() {
+  exp3D(80, 30, 160, 130, 28, 20, 24);
+  exp3D(90, 35, 140, 15, 20, 28, 22);
+  FONTCOLOR = 2;
+  FONTBACK = 22;
+  gprintxy(91, 39, "      High Scores      ");
+  FONTCOLOR = 15;
+  FONTBACK = 24;
+  gprintxy(91, 56, "   Name    Score  Level");
+  hline(91, 67, 138, 0);
+}
+
+// Rows above the new entry show while the name is typed; the rest after Enter.
+// A result equal to an entry goes below it; the old tenth entry drops out.
+void dohighscore(uint8_t allow) {
+  drawtable();
+  hsentry t[10];
+  if (!readscores(t)) writescores(t);  // a missing file starts as the fresh table
+  uint8_t at = allow ? scorerow(t, score) : 10;
+  for (uint8_t i = 0; i < 10; i++) {
+    if (i == at) {
+      SBplay(6, 1);
+      SBload(1, "winner.dig");
+      SBplay(1, 1);
+      getname(i);
+      if (i < 9) memmove(&t[i + 1], &t[i], (9 - i) * sizeof(hsentry));
+      memcpy(t[i].name, name, 11);
+      t[i].score = score;
+      t[i].level = level;
+      t[i].mark = speedname[speed][0];
+      score = 0;
+    }
+    printrow(t, i);
+  }
+  if (at == 10) {
+    SBplay(6, 1);
+    SBload(1, "loser.dig");
+    SBplay(1, 1);
+  }
+  // If the file cannot be written the table still shows and the game goes on.
+  writescores(t);
+  userinput(0);
+}

@@ -1,0 +1,36 @@
+// The high-score table: ten results kept in "quintrel.sco", shown on a panel,
+// with a typed name for a result that beats an entry.
+#pragma once
+#include <cstdint>
+
+// One entry; on disk 17 bytes, little-endian: name 11, score 4, level 1, mark 1.
+struct hsentry {
+  char name[11];   // up to 10 characters and a NUL at byte 10
+  uint32_t score;
+  uint8_t level;
+  char mark;       // first letter of the speed name, '-' in a fresh table
+};
+constexpr int HSREC = 17;
+constexpr int HSFILE = 10 * HSREC;
+
+extern char name[11];  // the name being edited: 10 characters and a NUL
+
+void defaultentry(hsentry &e);  // "Quin-Wimp!", 0, 0, '-'
+void packentry(const hsentry &e, uint8_t *rec);
+void unpackentry(const uint8_t *rec, hsentry &e);
+// Reads the table from the score file. A record the file does not hold in
+// full, or a file that cannot be read, gives the default entry. Returns 1
+// when the file could be opened.
+uint8_t readscores(hsentry *t);
+// Writes the table to a temporary file beside the score file and renames it
+// over the old one. Returns 1 when it succeeded.
+uint8_t writescores(const hsentry *t);
+// The row of the table a result enters at: the first whose score is strictly
+// smaller; 10 when it enters nowhere.
+uint8_t scorerow(const hsentry *t, uint32_t s);
+void printrow(const hsentry *t, uint8_t i);
+
+void getname(uint8_t row);
+void dohighscore(uint8_t allow);
+
+void resethighscore();  // name and the blink colour back to load values (tests)
