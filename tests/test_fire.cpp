@@ -36,3 +36,116 @@ TEST(FireRandom, RangesHold) {
     EXPECT_LE(v, 20);
   }
 }
+
+// The frame step on the display, with a known screen and root line.
+class FireFrame : public ::testing::Test {
+ protected:
+  uint8_t root[320];
+  void SetUp() override {
+    pc_reset();
+    vga256reset();
+    resetfire();
+    WORKPAGE = VGASEG;
+    VIDEO = SEGPTR(VGASEG);
+    memset(VIDEO, 0, 64000);
+    memset(root, 0, sizeof root);
+  }
+  uint8_t &px(int y, int x) { return VIDEO[y * 320 + x]; }
+  void rootsat(uint8_t v) {
+    for (int x = XStart; x <= XEnd; x++) root[x] = v;
+  }
+  void fillrow(int y, uint8_t v) { memset(VIDEO + y * 320, v, 320); }
+};
+
+TEST_F(FireFrame, HeatBelowDecayClearsStraightAbove) {
+  MinY = 199;  // only the fed bottom row is read
+  rootsat(6);
+  for (int y = 190; y < 199; y++) fillrow(y, 99);
+  fireframe(root);
+  for (int x = XStart; x < XEnd; x++) {
+    EXPECT_EQ(px(199, x), 6) << x;
+    EXPECT_EQ(px(198, x), 0) << x;
+    EXPECT_EQ(px(197, x), 99) << x;
+  }
+  EXPECT_EQ(px(198, XStart - 1), 99);
+  EXPECT_EQ(px(198, XEnd), 99);
+}
+
+TEST_F(FireFrame, HeatAtDecayRisesOneColumnEitherWay) {
+  MinY = 199;
+  rootsat(7);
+  fillrow(198, 99);
+  fireframe(root);
+  bool seen[8] = {false};
+  int moved = 0;
+  for (int x = 0; x < 320; x++) {
+    uint8_t v = px(198, x);
+    if (x < XStart - 1 || x > XEnd) {
+      EXPECT_EQ(v, 99) << x;
+      continue;
+    }
+    if (v == 99) continue;
+    ASSERT_GE(v, 1) << x;
+    ASSERT_LE(v, 7) << x;
+    seen[v] = true;
+    moved++;
+  }
+  for (int v = 1; v <= 7; v++) EXPECT_TRUE(seen[v]) << "no pixel lost " << 7 - v;
+  // Heat reaches the column left of the area and the column XEnd, both only by drift.
+  EXPECT_GT(moved, (XEnd - XStart) / 2);
+}
+
+TEST_F(FireFrame, EdgesAreDarkAndOnlyTheAreaIsRead) {
+  for (int y = MinY; y <= 199; y++) {
+    px(y, XEnd) = 200;
+    px(y, XStart - 1) = 200;  // never read: nothing drifts out of it
+  }
+  fillrow(MinY - 1, 200);  // written, never read
+  fillrow(MinY - 2, 77);
+  fireframe(root);  // cold roots, cold screen
+  for (int y = MinY; y <= 198; y++) {
+    EXPECT_EQ(px(y, XEnd), 0) << y;
+    EXPECT_EQ(px(y, XStart - 2), 0) << y;
+    EXPECT_EQ(px(y, XStart - 1), 200) << y;
+  }
+  EXPECT_EQ(px(199, XEnd), 200);  // the feed stops short of XEnd
+  for (int x = XStart; x < XEnd; x++) {
+    EXPECT_EQ(px(MinY - 1, x), 0) << x;
+    EXPECT_EQ(px(MinY - 2, x), 77) << x;
+  }
+}
+
+TEST_F(FireFrame, CoolRootsNeverWarmByThemselves) {
+  rootsat(10);
+  for (int f = 0; f < 3; f++) {
+    fireframe(root);
+    for (int x = XStart; x <= XEnd; x++) ASSERT_LE(root[x], 10) << "frame " << f << " x " << x;
+  }
+  EXPECT_EQ(root[XStart], 0);
+  EXPECT_EQ(root[XEnd], 0);
+}
+
+TEST_F(FireFrame, WarmRootsGrowAndHotRootsJitter) {
+  rootsat(20);
+  uint8_t before[320];
+  memcpy(before, root, sizeof root);
+  fireframe(root);
+  int grown = 0;
+  for (int x = XStart + 2; x < XEnd - 2; x++) {
+    EXPECT_LE(root[x], 29) << x;
+    grown += root[x] > 20;
+  }
+  EXPECT_GT(grown, 0);
+  rootsat(250);  // capped at 255, jitter -19..+21
+  fireframe(root);
+  for (int x = XStart + 3; x < XEnd - 3; x++) EXPECT_GE(root[x], 80) << x;  // smoothing can halve
+}
+
+TEST_F(FireFrame, FreshRootsAreBelow128AndSeedCarriesOn) {
+  fireroots(root);
+  for (int x = XStart; x <= XEnd; x++) EXPECT_LT(root[x], 128);
+  uint32_t s = SEED;
+  EXPECT_NE(s, 0x92485AF6u);
+  fireroots(root);
+  EXPECT_NE(SEED, s);  // a second run continues the sequence
+}
