@@ -149,3 +149,39 @@ TEST_F(FireFrame, FreshRootsAreBelow128AndSeedCarriesOn) {
   fireroots(root);
   EXPECT_NE(SEED, s);  // a second run continues the sequence
 }
+
+// The whole effect on the machine: keys typed before it are dropped, a key
+// typed during it ends it and is still waiting, and time passes frame by frame.
+TEST_F(FireFrame, RunsUntilAKeyAndLeavesItWaiting) {
+  initVGA256();
+  pc_key('a', 30);  // typed before the fire: discarded
+  pc_event e;
+  e.tick = 40;
+  e.kind = EV_KEY;
+  e.a = 'x';
+  e.b = 45;
+  pc_post(e);
+  uint32_t s0 = SEED;
+  dofire();
+  EXPECT_GE(pc_now(), 40 * PC_SCRIPTTICK);
+  ASSERT_TRUE(kbhit());
+  EXPECT_EQ(getch(), 'x');
+  EXPECT_FALSE(kbhit());
+  EXPECT_NE(SEED, s0);
+  // The heat has risen above the bottom row.
+  int warm = 0;
+  for (int x = XStart; x < XEnd; x++) warm += px(190, x) > 0;
+  EXPECT_GT(warm, 0);
+}
+
+TEST_F(FireFrame, AClickEndsIt) {
+  initVGA256();
+  pc_event e;
+  e.tick = 20;
+  e.kind = EV_DOWN;
+  e.a = 1;
+  pc_post(e);
+  dofire();
+  EXPECT_GE(pc_now(), 20 * PC_SCRIPTTICK);
+  EXPECT_FALSE(kbhit());
+}

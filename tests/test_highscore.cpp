@@ -210,3 +210,114 @@ TEST_F(NameEntry, LeavesTheRowInThePanelFill) {
   EXPECT_EQ(FONTCOLOR, 1);
   EXPECT_EQ(FONTBACK, 24);
 }
+
+// The whole table on the machine, keys typed in advance: the name, then the
+// key that dismisses the table.
+class Table : public ScoreFile {
+ protected:
+  void type(const char *s) {
+    for (; *s; s++) pc_key((uint8_t)*s, 0);
+  }
+  std::vector<uint8_t> rec(int i) {
+    auto v = slurp(sco);
+    if (v.size() < (size_t)17 * (i + 1)) return {};
+    return std::vector<uint8_t>(v.begin() + 17 * i, v.begin() + 17 * (i + 1));
+  }
+  std::vector<uint8_t> oldrec(char letter, uint32_t s, int lv) {
+    std::string nm(10, letter);
+    return record(nm.c_str(), s, (uint8_t)lv, 'N');
+  }
+  // The pixels of text drawn at (x, y) in colour 1 on 24, from a clean screen.
+  static std::vector<uint8_t> textpixels(const char *s, int16_t y) {
+    uint8_t keep[64000];
+    memcpy(keep, VIDEO, 64000);
+    memset(VIDEO, 0, 64000);
+    FONTCOLOR = 1;
+    FONTBACK = 24;
+    gprintxy(91, y, s);
+    std::vector<uint8_t> v = cut(y);
+    memcpy(VIDEO, keep, 64000);
+    return v;
+  }
+  static std::vector<uint8_t> cut(int16_t y) {
+    std::vector<uint8_t> v;
+    for (int r = 0; r < 6; r++) v.insert(v.end(), VIDEO + (y + r) * 320 + 91, VIDEO + (y + r) * 320 + 91 + 138);
+    return v;
+  }
+  void SetUp() override {
+    ScoreFile::SetUp();
+    initVGA256();
+    table({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
+  }
+};
+
+TEST_F(Table, EqualScoreGoesBelowAndTheLastDropsOut) {
+  score = 900;
+  level = 4;
+  speed = 1;
+  type("ab\r ");
+  dohighscore(1);
+  EXPECT_EQ(score, 0u);
+  EXPECT_EQ(slurp(sco).size(), 170u);
+  EXPECT_EQ(rec(0), oldrec('A', 1000, 1));
+  EXPECT_EQ(rec(1), oldrec('B', 900, 2));
+  EXPECT_EQ(rec(2), record("AB........", 900, 4, 'F'));
+  for (int i = 3; i < 10; i++) EXPECT_EQ(rec(i), oldrec((char)('A' + i - 1), 1000 - 100 * (i - 1), i)) << i;
+  EXPECT_FALSE(kbhit());
+  EXPECT_EQ(textpixels("AB........ 000900 04(F)", 72 + 16), cut(72 + 16));
+  EXPECT_EQ(textpixels("CCCCCCCCCC 000800 03(N)", 72 + 24), cut(72 + 24));
+}
+
+TEST_F(Table, RowNineReplacesTheLastEntry) {
+  score = 150;
+  level = 2;
+  type("z\r ");
+  dohighscore(1);
+  for (int i = 0; i < 9; i++) EXPECT_EQ(rec(i), oldrec((char)('A' + i), 1000 - 100 * i, i + 1)) << i;
+  EXPECT_EQ(rec(9), record("Z.........", 150, 2, 'N'));
+}
+
+TEST_F(Table, NoEntryWithoutAllowOrABetterScore) {
+  auto before = slurp(sco);
+  struct {
+    uint8_t allow;
+    uint32_t s;
+  } cases[] = {{0, 5000}, {1, 100}, {1, 0}};
+  for (auto c : cases) {
+    score = c.s;
+    type(" ");
+    dohighscore(c.allow);
+    EXPECT_EQ(score, c.s);
+    EXPECT_EQ(slurp(sco), before);  // rewritten as it was
+    EXPECT_FALSE(kbhit());
+  }
+}
+
+TEST_F(Table, FirstRunWithoutAFile) {
+  remove(sco.c_str());
+  score = 5;
+  type("me\r ");
+  dohighscore(1);
+  EXPECT_EQ(slurp(sco).size(), 170u);
+  EXPECT_EQ(rec(0), record("ME........", 5, 1, 'N'));
+  for (int i = 1; i < 10; i++) EXPECT_EQ(rec(i), DEFAULTREC) << i;
+  EXPECT_EQ(textpixels("Quin-Wimp! 000000 00(-)", 72 + 8), cut(72 + 8));
+}
+
+TEST_F(Table, UnwritableDirectoryStillShowsTheTable) {
+  PCOPT.save = dir + "/missing";
+  score = 5;
+  type("me\r ");
+  dohighscore(1);
+  EXPECT_FALSE(kbhit());
+  EXPECT_EQ(textpixels("ME........ 000005 01(N)", 72), cut(72));
+  EXPECT_EQ(textpixels("Quin-Wimp! 000000 00(-)", 72 + 8), cut(72 + 8));
+}
+
+TEST_F(Table, ShortNamesAreRightAligned) {
+  auto r = record("AB", 77, 3, 'S');
+  spit(sco, r);
+  type(" ");
+  dohighscore(0);
+  EXPECT_EQ(textpixels("        AB 000077 03(S)", 72), cut(72));
+}
