@@ -9,6 +9,7 @@
 #include "game/quin.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"
+#include "platform/sound.h"
 
 const char BANNER[] = " v0.95 beta  Fuzzle Software 1995\n";  // the whole first line stays within 53 characters
 
@@ -29,6 +30,8 @@ static void bootlog() {
   gprint("Checking mouse..... ");
   gprint(initmouse() ? "Found one!\n" : "None found (or bad driver)!\n");
   SBstart();
+  // The card may be there while the host has no way to play it: said like a missing card.
+  if (!pc_audio_ok()) gprint("No audio device: the game plays silent!\n");
   FONTCOLOR = 15;
   FONTBACK = 0;
   gprint("\n[SYSTEM READY: Center Mouse and Press a Key]\n");

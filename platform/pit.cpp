@@ -95,7 +95,7 @@ void delay(unsigned n) {
     uint16_t cur = inportb(0x40);
     cur |= inportb(0x40) << 8;
     uint32_t c = cur ? cur : 65536, p = prev ? prev : 65536;
-    if (c > p) done += 65536;
+    if (c >= p) done += 65536;  // the same count a whole period later is a reload too
     else done += p - c;
     prev = cur;
   }
