@@ -18,6 +18,9 @@ int64_t pc_now();
 typedef uint8_t (*port_in_t)(uint16_t port);
 typedef void (*port_out_t)(uint16_t port, uint8_t value);
 void pc_claim_ports(uint16_t lo, uint16_t hi, port_in_t in, port_out_t out);
+// Tests: fn sees every byte the program writes to any port, before the device
+// that claims the port. One watcher at a time; pc_reset removes it.
+void pc_watch_ports(port_out_t fn);
 
 // A device that produces something as time passes (the mixer, the DMA
 // controller) is told each time the clock moves forward, with the old and new

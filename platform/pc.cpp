@@ -220,6 +220,8 @@ void enable() {
 isr_t getvect(int n) { return VECT[n & 255]; }
 void setvect(int n, isr_t h) { VECT[n & 255] = h; }
 
+static port_out_t PORTWATCH;
+void pc_watch_ports(port_out_t fn) { PORTWATCH = fn; }
 void pc_claim_ports(uint16_t lo, uint16_t hi, port_in_t in, port_out_t out) {
   PORTS.push_back({lo, hi, in, out});
 }
@@ -227,6 +229,7 @@ void pc_add_clockuser(pc_clockuser u) { CLOCKUSERS.push_back(u); }
 
 static char PORTNAME[32];
 void outportb(uint16_t port, uint8_t value) {
+  if (PORTWATCH) PORTWATCH(port, value);
   for (auto &r : PORTS)
     if (port >= r.lo && port <= r.hi && r.out) {
       r.out(port, value);
@@ -314,6 +317,7 @@ void bios_install() {
 
 void pc_reset() {
   PORTS.clear();
+  PORTWATCH = nullptr;
   CLOCKUSERS.clear();
   EVENTS.clear();
   NOW = 0;

@@ -1,0 +1,119 @@
+// The ship-loss sequence: the explosion, then either the end of the game or
+// an interlude (the face gallery, or with "-cirzo" a plain panel), the field
+// reset and the ship's re-entry.
+#include <cstdio>
+#include <cstring>
+
+#include "drivers/clock.h"
+#include "drivers/mouse.h"
+#include "drivers/sb.h"
+#include "effects/happydot.h"
+#include "game/quin.h"
+#include "game/sprite.h"
+#include "gfx/vga256.h"
+#include "platform/pc.h"
+
+namespace {
+
+void explode() {
+  SBplay(8, 2);
+  for (int f = 0; f < 4; f++) {
+    putsprcol((int16_t)sx, (int16_t)sy, sprframe(exppic, f), 5);
+    delay(1000);
+  }
+  clrsprcol((int16_t)sx, (int16_t)sy, sprframe(exppic, 3), 5);
+}
+
+void gotchyatitle() {
+  FONTCOLOR = 16;
+  gprintxy(131, 41, "Gotch-Ya!");
+  FONTCOLOR = 12;
+  gprintxy(130, 40, "Gotch-Ya!");
+}
+
+// Shows the plain panel until a key or a click; the key stays unread.
+void plainpanel() {
+  memcpy(workscreenraw, VIDEO, PAGESIZE);
+  FONTCOLOR = 15;
+  FONTBACK = 0;
+  exp3D(75, 35, 170, 17, 28, 20, 24);
+  gotchyatitle();
+  for (;;) {
+    TICK = 0;
+    uint8_t click = getmouse();
+    if (kbhit() || click) break;
+    hlt();
+  }
+  memcpy(VIDEO, workscreenraw, PAGESIZE);
+}
+
+// The spiders and the bee start again from fresh places, the snake from the
+// top, and the field grows by 15 mushrooms and 3 rocks.
+void resetfield() {
+  initsnake();
+  clrsprcol(inv[20].x, inv[20].y, sprframe(spiderpic, 0), 150);
+  resetspider(20);
+  clrsprcol(inv[21].x, inv[21].y, sprframe(spiderpic, 0), 151);
+  resetspider(21);
+  clrsprcol(inv[30].x, inv[30].y, sprframe(beepic, 0), 200);
+  resetbee(30);
+  FONTCOLOR = 15;
+  FONTBACK = 70;
+  levelturn = 0;
+  makemush(15, 3);
+}
+
+}  // namespace
+
+void dofacesofozric() {
+  memcpy(workscreenraw, VIDEO, PAGESIZE);
+  FONTCOLOR = 15;
+  FONTBACK = 0;
+  exp3D(75, 35, 170, 150, 28, 20, 24);
+  FONTCOLOR = 16;
+  gprintxy(131, 41, "Gotch-Ya!");
+  gprintxy(92, 176, "I, Cirzo, laugh at you!");
+  FONTCOLOR = 12;
+  gprintxy(130, 40, "Gotch-Ya!");
+  FONTCOLOR = 2;
+  gprintxy(91, 175, "I, Cirzo, laugh at you!");
+  box3D(84, 49, 152, 122, 20, 28);
+  uint8_t click = 0;
+  do {
+    TICK = 0;
+    // The runtime's random number is the shared generator, seeded at boot.
+    int n = 1 + (int)((int32_t)rand15() * 4 / 32768);
+    char name[16];
+    snprintf(name, sizeof name, "ozr%d4.gd", n);
+    showgd(85, 50, name);
+    SBplay(2, 1);
+    snprintf(name, sizeof name, "ozr%d4.dig", n);
+    SBload(1, name);
+    SBplay(1, 1);
+    while (TICK < 50 && !kbhit() && !click) {
+      click = getmouse();
+      if (!click) hlt();
+    }
+  } while (!kbhit() && !click);
+  memcpy(VIDEO, workscreenraw, PAGESIZE);
+}
+
+void gotchya() {
+  if (ships == 0) return;  // the last ship is already gone this turn
+  ships--;
+  gprintfxy(290, 3, "%02d", ships);
+  explode();
+  if (ships == 0) {
+    gameover = 1;
+    return;
+  }
+  if (cirzo)
+    dofacesofozric();
+  else
+    plainpanel();
+  overloads--;  // cancels the overload the turn counts for the time spent here
+  resetfield();
+  savescreen("screen.swp");
+  happydotspr((int16_t)sx, (int16_t)sy, sprframe(shippic, 1), 146);
+  loadscreen("screen.swp");
+}
