@@ -71,9 +71,15 @@ TEST_F(Exp3D, StepsOfEachPhase) {
     EXPECT_EQ((int)fmwatch::strikes.size(), b.heightsteps + b.widthsteps) << "voice 1 only";
     // The first note of each phase is 2 (m = 4); the width phase sounds a
     // block higher (octave argument 11 against 10).
-    if (!hs.empty()) EXPECT_EQ(hs[0].block, 2);
-    if (!ws.empty()) EXPECT_EQ(ws[0].block, 3);
-    if (!hs.empty() && !ws.empty()) EXPECT_EQ(hs[0].fnum, ws[0].fnum);
+    if (!hs.empty()) {
+      EXPECT_EQ(hs[0].block, 2);
+    }
+    if (!ws.empty()) {
+      EXPECT_EQ(ws[0].block, 3);
+    }
+    if (!hs.empty() && !ws.empty()) {
+      EXPECT_EQ(hs[0].fnum, ws[0].fnum);
+    }
   }
 }
 
