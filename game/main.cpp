@@ -14,15 +14,20 @@ int dosmain(int argc, char **argv) {
   REGS16 r{0x0F00, 0, 0, 0};
   int86(0x10, &r, &r);
   STARTMODE = r.ax & 0x7F;
-  // "!" counts only as the very first character of the first argument.
-  if (argc >= 2 && argv[1][0] == '!') faststart = 1;
-  for (int i = 0; i < argc; i++)
-    if (strcmp(argv[i], "-cirzo") == 0) cirzo = 0;
+  readargs(argc, argv);
   pc_set_dump_hook(dumpstate);
   pc_set_quit_hook(exitgame);  // closing the window is the player's quit
   startup();
   setuppages();
   for (;;) gamemain();
+}
+
+// "!" counts only as the very first character of the first argument;
+// "-cirzo" anywhere, even as the program's name, exactly so spelt.
+void readargs(int argc, char **argv) {
+  if (argc >= 2 && argv[1][0] == '!') faststart = 1;
+  for (int i = 0; i < argc; i++)
+    if (strcmp(argv[i], "-cirzo") == 0) cirzo = 0;
 }
 
 void setuppages() { setpages(); }

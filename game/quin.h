@@ -54,6 +54,7 @@ int16_t rnd(int16_t n);    // 0 .. n-1 as r * n / 32768
 
 // ---- the spine (game/main.cpp) -------------------------------------------------------
 int dosmain(int argc, char **argv);  // the program's entry point as DOS starts it
+void readargs(int argc, char **argv);  // the two command-line switches
 void setuppages();
 void initvars();
 void gamemain();

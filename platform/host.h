@@ -87,6 +87,7 @@ struct pc_options {
   bool grab = false;
   bool nosound = false;
   bool nomouse = false;
+  bool exit_report = false;  // tell on stderr how the machine was left
   bool seed_given = false;
   uint32_t seed = 0;
   std::string data = ".";

@@ -34,3 +34,4 @@ void pc_install_devices();
 void pit_install();
 void vga_install();
 void bios_set_mouse_vector();
+bool pc_vector1c_is_bios();

@@ -32,7 +32,8 @@ const char *PC_HELP =
     "  --seed N        the time of day the program seeds its random numbers with\n"
     "  --script FILE   input events for a headless run: lines 'TICK VERB ARGS'\n"
     "  --max-ticks N   stop with exit code 3 after N ticks of 5 ms\n"
-    "  --audio-out F   write the mixed sound of a headless run to the WAV file F\n";
+    "  --audio-out F   write the mixed sound of a headless run to the WAV file F\n"
+    "  --exit-report   on exit, say on stderr how the timer was left (for tests)\n";
 
 static bool number(const char *s, long long &v) {
   if (!s || !*s) return false;
@@ -70,6 +71,7 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
     else if (a == "--grab") PCOPT.grab = true;
     else if (a == "--nosound") PCOPT.nosound = true;
     else if (a == "--nomouse") PCOPT.nomouse = true;
+    else if (a == "--exit-report") PCOPT.exit_report = true;
     else if (a == "--data") { if (!value(PCOPT.data)) return false; }
     else if (a == "--save") { if (!value(PCOPT.save)) return false; }
     else if (a == "--script") { if (!value(PCOPT.script)) return false; }

@@ -306,6 +306,7 @@ static void bios_int08() {
 // The BIOS's own user-tick routine: does nothing (we count its calls).
 static void bios_int1c() { pc_count_bios1c(); }
 static void mouse_entry() {}
+bool pc_vector1c_is_bios() { return VECT[0x1C] == bios_int1c; }
 
 void bios_set_mouse_vector() { VECT[0x33] = mouse_present() ? mouse_entry : nullptr; }
 void bios_install() {

@@ -95,7 +95,9 @@ void delay(unsigned n) {
     uint16_t cur = inportb(0x40);
     cur |= inportb(0x40) << 8;
     uint32_t c = cur ? cur : 65536, p = prev ? prev : 65536;
-    if (c >= p) done += 65536;  // the same count a whole period later is a reload too
+    // time passed and the count is not below the last one: it reloaded
+    // (sampled exactly on two reloads it reads the divisor both times)
+    if (c >= p) done += 65536;
     else done += p - c;
     prev = cur;
   }

@@ -70,6 +70,9 @@ void pc_exit(int code, unsigned max_drain_ms) {
     }
   }
   exiting = true;
+  if (PCOPT.exit_report)
+    fprintf(stderr, "exit %d: timer divisor %u, vector 1Ch %s\n", code, pc_pit_divisor(),
+            pc_vector1c_is_bios() ? "restored" : "still hooked");
   if (b && b->shutdown) b->shutdown();
   fflush(nullptr);
   exit(code);

@@ -35,6 +35,9 @@ int main(int argc, char **argv) {
   } else if (!sdl_start(err)) {
     fprintf(stderr, "quintrel: %s\n", err.c_str());
     return 1;
+  } else if (!script_queue(err)) {
+    fprintf(stderr, "quintrel: %s\n", err.c_str());
+    return 2;
   }
   std::vector<char *> av;
   for (auto &a : args) av.push_back(&a[0]);

@@ -10,6 +10,10 @@
 bool headless_start(std::string &err) {
   pc_backend b{};  // every wait jumps the virtual clock; nothing to show
   pc_set_backend(b);
+  return script_queue(err);
+}
+
+bool script_queue(std::string &err) {
   if (PCOPT.script.empty()) return true;
   std::vector<pc_event> events;
   if (!script_load(PCOPT.script.c_str(), events, err)) return false;

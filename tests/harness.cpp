@@ -1,0 +1,78 @@
+#include "tests/harness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+std::string scratchdir(const std::string &tag) {
+  const char *t = getenv("TMPDIR");
+  std::string tmpl = std::string(t && *t ? t : "/tmp") + "/quin-" + tag + "-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  char *d = mkdtemp(buf.data());
+  return d ? d : "";
+}
+
+std::string writefile(const std::string &dir, const std::string &name, const std::string &text) {
+  std::string p = dir + "/" + name;
+  std::ofstream f(p, std::ios::binary);
+  f << text;
+  return p;
+}
+
+std::string readfile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+quinrun runquin(const std::vector<std::string> &args, const std::string &script, const std::string &dir) {
+  quinrun r;
+  r.dir = dir.empty() ? scratchdir("run") : dir;
+  std::vector<std::string> av = {QUIN_BIN, "--headless"};
+  bool owndata = false;
+  for (auto &a : args) owndata |= a == "--data";
+  if (!owndata) av.insert(av.end(), {"--data", QUIN_DATA_DIR});
+  av.insert(av.end(), {"--save", r.dir});
+  if (!script.empty()) av.insert(av.end(), {"--script", writefile(r.dir, "run.script", script)});
+  av.insert(av.end(), args.begin(), args.end());
+  std::string out = r.dir + "/stdout.txt", err = r.dir + "/stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(r.dir.c_str()) != 0) _exit(127);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+    std::vector<char *> cv;
+    for (auto &a : av) cv.push_back(&a[0]);
+    cv.push_back(nullptr);
+    execv(cv[0], cv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = readfile(out);
+  r.err = readfile(err);
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> readdump(const std::string &path) {
+  std::vector<std::pair<std::string, std::string>> v;
+  std::istringstream in(readfile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) v.push_back({line.substr(0, eq), line.substr(eq + 1)});
+  }
+  return v;
+}
+
+std::string dumpvalue(const std::string &path, const std::string &name) {
+  for (auto &kv : readdump(path))
+    if (kv.first == name) return kv.second;
+  return "";
+}

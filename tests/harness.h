@@ -1,0 +1,26 @@
+// Running the game as a separate process from a test: a scratch directory,
+// a script, the exit code, what it printed, the files it wrote.
+#pragma once
+#include <string>
+#include <vector>
+
+struct quinrun {
+  int code = -1;       // exit code, or -1 when it did not exit normally
+  std::string out;     // standard output
+  std::string err;     // standard error
+  std::string dir;     // the scratch directory the run used (its --save and cwd)
+};
+
+// A fresh empty directory under the system's temporary directory.
+std::string scratchdir(const std::string &tag);
+// Writes text to dir/name and returns the full path.
+std::string writefile(const std::string &dir, const std::string &name, const std::string &text);
+std::string readfile(const std::string &path);
+// Starts QUIN_BIN with args (after --headless --data QUIN_DATA_DIR --save dir,
+// unless args give their own --data) in dir, with the script text as its
+// --script when non-empty. Shots and dumps named without a slash land in dir.
+quinrun runquin(const std::vector<std::string> &args, const std::string &script = "",
+                const std::string &dir = "");
+// One dump file as name -> value.
+std::vector<std::pair<std::string, std::string>> readdump(const std::string &path);
+std::string dumpvalue(const std::string &path, const std::string &name);
