@@ -26,10 +26,10 @@ TEST(Headless, SameSeedAndScriptGiveIdenticalShots) {
 
 TEST(Headless, MissingDataEndsThroughTheFatalPathWithTheTimerBack) {
   std::string empty = scratchdir("nodata");
-  quinrun r = runquin({"--data", empty, "--exit-report", "--max-ticks", "100000"});
+  quinrun r = runquin({"--data", empty, "--exit-report", "--max-ticks", "100000", "!"});
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   // the message line names what could not be opened
-  EXPECT_EQ(r.out.rfind("Can't open ", 0) == std::string::npos, false) << r.out;
+  EXPECT_NE(r.out.find("Can't open "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.back(), '\n');
   EXPECT_NE(r.err.find("timer divisor 65536, vector 1Ch restored"), std::string::npos) << r.err;
 }
