@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the file readers with libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer into build-fuzz/ and runs each one briefly
+# (FUZZ_SECONDS, 12 by default). Fails on any finding.
+# FUZZ_SECONDS=60 tests/fuzz/run-brief.sh for a longer run.
+set -eu
+cd "$(dirname "$0")/../.."
+out=build-fuzz
+secs=${FUZZ_SECONDS:-12}
+cxx=${FUZZ_CXX:-clang++-14}
+command -v "$cxx" >/dev/null || cxx=clang++
+flags=(-std=c++17 -O1 -g -I. -fno-omit-frame-pointer -fno-sanitize-recover=all)
+mkdir -p "$out/obj"
+objs=()
+for src in gfx/*.cpp tests/fuzz/fuzzpc.cpp; do
+  obj="$out/obj/$(basename "$src" .cpp).o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx game/quin.h platform/pc.h tests/fuzz -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
+  fi
+  objs+=("$obj")
+done
+seeds() {  # a few valid inputs to start from
+  local d=$1 t=$2
+  mkdir -p "$d"
+  case $t in
+    fuzz_gd) printf '\000\006\006' >"$d/hdr"; head -c 144 /dev/zero | tr '\0' '\7' >>"$d/hdr"
+             printf '\000\001\001abcd' >"$d/small"; printf '\001' >"$d/bad" ;;
+    fuzz_pal) head -c 768 /dev/zero | tr '\0' '\77' >"$d/full"; printf 'abc' >"$d/short" ;;
+    fuzz_swap) printf '\240\000' >"$d/a"; head -c 64000 /dev/urandom >>"$d/a"; printf '\377\377xyz' >"$d/b" ;;
+    fuzz_resindex) printf '146 0 pic\n768 3 pal\n' >"$d/a"; printf '1 2 a\n3 4 pic' >"$d/b" ;;
+    fuzz_resentry) printf '\000\006\006' >"$d/a"; head -c 900 /dev/urandom >>"$d/a" ;;
+  esac
+}
+for src in tests/fuzz/fuzz_*.cpp; do
+  t=$(basename "$src" .cpp)
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$src" "${objs[@]}" -o "$out/$t"
+  seeds "$out/corpus-$t" "$t"
+  echo "fuzzing $t for ${secs}s"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$out/$t" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$out/$t-" \
+    "$out/corpus-$t" 2>"$out/$t.log" || { tail -40 "$out/$t.log"; echo "fuzz target $t found a fault"; exit 1; }
+  grep -E '^stat::number_of_executed_units' "$out/$t.log" || true
+done
+echo "fuzz targets clean"
