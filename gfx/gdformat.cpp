@@ -21,7 +21,7 @@ bool gdparse(const uint8_t *buf, size_t len, gdpicture &pic) {
   pic.pixels.assign(pic.info.pixels, 0);
   if (len > GDHEAD) {
     size_t n = std::min<size_t>(len - GDHEAD, pic.info.pixels);
-    memcpy(pic.pixels.data(), buf + GDHEAD, n);
+    if (n) memcpy(pic.pixels.data(), buf + GDHEAD, n);
   }
   return true;
 }
@@ -34,7 +34,7 @@ std::vector<uint8_t> gdserialize(int width, int height, const uint8_t *pixels) {
   out[0] = GDTYPE;
   out[1] = (uint8_t)hw;
   out[2] = (uint8_t)hh;
-  for (int r = 0; r < height; r++)
+  for (int r = 0; r < height && width > 0; r++)
     memcpy(out.data() + GDHEAD + (size_t)r * w2, pixels + (size_t)r * width, (size_t)width);
   return out;
 }
