@@ -1,0 +1,83 @@
+// A fresh machine in mode 13h with the pages set up, and a private data and
+// save directory for the files a test writes.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/vga256.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+struct gfxtest : ::testing::Test {
+  std::string dir;
+  pc_options saved;
+
+  void SetUp() override {
+    saved = PCOPT;
+    pc_reset();
+    vga256reset();
+    char t[] = "/tmp/quingfx-XXXXXX";
+    ASSERT_NE(mkdtemp(t), nullptr);
+    dir = t;
+    PCOPT.data = PCOPT.save = dir;
+    initVGA256();
+    setpages();
+  }
+  void TearDown() override {
+    vga256reset();
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir;
+    PCOPT = saved;
+  }
+
+  std::string path(const char *name) const { return dir + "/" + name; }
+  void put(const char *name, const std::vector<uint8_t> &bytes) const {
+    FILE *f = fopen(path(name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  void puttext(const char *name, const std::string &s) const {
+    put(name, std::vector<uint8_t>(s.begin(), s.end()));
+  }
+  std::vector<uint8_t> get(const char *name) const {
+    std::vector<uint8_t> v;
+    FILE *f = fopen(path(name).c_str(), "rb");
+    if (!f) return v;
+    int c;
+    while ((c = fgetc(f)) != EOF) v.push_back((uint8_t)c);
+    fclose(f);
+    return v;
+  }
+
+  static uint8_t *screen() { return MEM + 0xA0000; }
+  static uint8_t &pix(int x, int y) { return screen()[y * 320 + x]; }
+};
+
+// A GD file: header 0, w/2, h/2, then the pixels (or a generated pattern).
+inline std::vector<uint8_t> gdfile(int w, int h, const std::vector<uint8_t> &px) {
+  std::vector<uint8_t> v = {0, (uint8_t)(w / 2), (uint8_t)(h / 2)};
+  v.insert(v.end(), px.begin(), px.end());
+  return v;
+}
+inline std::vector<uint8_t> pattern(int n, int seed = 1) {
+  std::vector<uint8_t> v(n);
+  for (int i = 0; i < n; i++) v[i] = (uint8_t)((i * 7 + seed) % 251 + 1);  // never 0
+  return v;
+}
+
+// A fatal error: exit code 1 and the message line on standard output (sent
+// to standard error in the child, where the death test reads it).
+#define EXPECT_FATAL(stmt, regex)                                                 \
+  EXPECT_EXIT(                                                                    \
+      {                                                                           \
+        dup2(2, 1);                                                               \
+        stmt;                                                                     \
+      },                                                                          \
+      ::testing::ExitedWithCode(1), regex)

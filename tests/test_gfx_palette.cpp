@@ -1,0 +1,133 @@
+// Palettes through the DAC, and the fades as the display shows them over time.
+#include <algorithm>
+#include <array>
+
+#include "drivers/clock.h"
+#include "test_gfx.h"
+
+namespace {
+std::vector<uint8_t> palfile(int n) {  // the first n bytes of a recognisable palette
+  std::vector<uint8_t> v(768);
+  for (int i = 0; i < 768; i++) v[i] = (uint8_t)((i * 5 + i / 3) % 64);
+  v[3] = 10, v[4] = 40, v[5] = 63;  // colour 1
+  v.resize(n);
+  return v;
+}
+
+// What entry 1 of the DAC shows, each time the machine's clock moves.
+std::vector<std::array<uint8_t, 3>> SEEN;
+std::vector<int64_t> SEENAT;
+void watch(int64_t, int64_t to) {
+  const uint8_t *d = pc_dac() + 3;
+  std::array<uint8_t, 3> c = {d[0], d[1], d[2]};
+  if (SEEN.empty() || SEEN.back() != c) SEEN.push_back(c), SEENAT.push_back(to);
+}
+int64_t never(int64_t) { return INT64_MAX; }
+}  // namespace
+
+struct gfxpal : gfxtest {
+  void SetUp() override {
+    gfxtest::SetUp();
+    resetclock();
+    setclockint(200);
+    SEEN.clear();
+    SEENAT.clear();
+  }
+  void TearDown() override {
+    clrclockint();
+    gfxtest::TearDown();
+  }
+};
+
+TEST_F(gfxpal, SetcolorAlwaysWritesTheIndexFirst) {
+  setcolor(5, 1, 2, 3);
+  outportb(0x3C8, 200);  // someone else moved the DAC's write position
+  setcolor(6, 4, 5, 6);
+  const uint8_t *d = pc_dac();
+  EXPECT_EQ(std::vector<uint8_t>(d + 15, d + 21), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(PALETTE[15], 0) << "setcolor leaves PALETTE alone";
+}
+
+TEST_F(gfxpal, LoadpaletteFillsShadowAndDac) {
+  put("a.pd", palfile(768));
+  loadpalette("a.pd");
+  EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768));
+  EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
+}
+
+// A short file leaves the entries it does not supply black, in the shadow and
+// on the display, whichever reader takes it.
+TEST_F(gfxpal, ShortFileLeavesTheRestBlack) {
+  for (int n : {0, 1, 200, 767}) {
+    put("s.pd", palfile(n));
+    std::vector<uint8_t> want = palfile(n);
+    want.resize(768, 0);
+    memset(PALETTE, 33, 768);
+    loadpalette("s.pd");
+    EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), want) << n << " bytes, loadpalette";
+    EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), want) << n << " bytes, DAC";
+    memset(PALETTE, 33, 768);
+    fadeinpalette("s.pd");
+    EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), want) << n << " bytes, fadeinpalette";
+  }
+}
+
+TEST_F(gfxpal, LongerFileReadsOnly768Bytes) {
+  std::vector<uint8_t> v = palfile(768);
+  v.insert(v.end(), 100, 63);
+  put("l.pd", v);
+  loadpalette("l.pd");
+  EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768));
+}
+
+TEST_F(gfxpal, MissingFileIsFatal) {
+  EXPECT_FATAL(loadpalette("none.pd"), "^Can't open palette file: none\\.pd\n$");
+  EXPECT_FATAL(fadeinpalette("gone.pd"), "^Can't open palette file: gone\\.pd\n$");
+}
+
+// The fade clamps each component to a level that rises one unit a retrace:
+// 10, 40, 63 passes 10,10,10 at level 10 and 10,20,20 at level 20.
+TEST_F(gfxpal, FadeInClampsToARisingLevelOneStepPerRetrace) {
+  put("a.pd", palfile(768));
+  blankpalette();
+  pc_add_clockuser({watch, never});
+  int64_t t0 = pc_now();
+  fadeinpalette("a.pd");
+  int64_t took = pc_now() - t0;
+  std::vector<std::array<uint8_t, 3>> want;
+  for (int level = 0; level < 64; level++) {
+    std::array<uint8_t, 3> c = {(uint8_t)std::min(10, level), (uint8_t)std::min(40, level),
+                                (uint8_t)std::min(63, level)};
+    if (want.empty() || want.back() != c) want.push_back(c);
+  }
+  EXPECT_EQ(SEEN, want);
+  for (size_t i = 1; i < SEENAT.size(); i++)
+    EXPECT_GE(SEENAT[i] - SEENAT[i - 1], PC_PITHZ / 70 - 1) << "two steps within one retrace at " << i;
+  EXPECT_GE(took, 63 * PC_PITHZ / 70) << "64 steps take 64 retraces";
+  EXPECT_LT(took, 66 * PC_PITHZ / 70);
+  EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
+}
+
+TEST_F(gfxpal, FadeOutAfterBlankShowsThePaletteFirst) {
+  put("a.pd", palfile(768));
+  loadpalette("a.pd");
+  blankpalette();
+  for (int i = 0; i < 768; i++) ASSERT_EQ(pc_dac()[i], 0);
+  EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768)) << "blank keeps PALETTE";
+  pc_add_clockuser({watch, never});
+  fadeoutpalette();
+  ASSERT_GE(SEEN.size(), 2u);
+  EXPECT_EQ(SEEN[1], (std::array<uint8_t, 3>{10, 40, 63})) << "level 63 first";
+  EXPECT_EQ(SEEN[2], (std::array<uint8_t, 3>{10, 40, 62}));
+  EXPECT_EQ(SEEN.back(), (std::array<uint8_t, 3>{0, 0, 0}));
+  for (int i = 0; i < 768; i++) ASSERT_EQ(pc_dac()[i], 0);
+  EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768)) << "a fade keeps PALETTE";
+}
+
+TEST_F(gfxpal, BlankThenFadeInEndsOnTheFile) {
+  put("a.pd", palfile(768));
+  blankpalette();
+  fadeinpalette("a.pd");
+  EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768));
+  EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
+}
