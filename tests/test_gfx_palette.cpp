@@ -17,10 +17,10 @@ std::vector<uint8_t> palfile(int n) {  // the first n bytes of a recognisable pa
 // What entry 1 of the DAC shows, each time the machine's clock moves.
 std::vector<std::array<uint8_t, 3>> SEEN;
 std::vector<int64_t> SEENAT;
-void watch(int64_t, int64_t to) {
+void watch(int64_t from, int64_t) {
   const uint8_t *d = pc_dac() + 3;
   std::array<uint8_t, 3> c = {d[0], d[1], d[2]};
-  if (SEEN.empty() || SEEN.back() != c) SEEN.push_back(c), SEENAT.push_back(to);
+  if (SEEN.empty() || SEEN.back() != c) SEEN.push_back(c), SEENAT.push_back(from);
 }
 int64_t never(int64_t) { return INT64_MAX; }
 }  // namespace
@@ -116,10 +116,14 @@ TEST_F(gfxpal, FadeOutAfterBlankShowsThePaletteFirst) {
   EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768)) << "blank keeps PALETTE";
   pc_add_clockuser({watch, never});
   fadeoutpalette();
-  ASSERT_GE(SEEN.size(), 2u);
-  EXPECT_EQ(SEEN[1], (std::array<uint8_t, 3>{10, 40, 63})) << "level 63 first";
-  EXPECT_EQ(SEEN[2], (std::array<uint8_t, 3>{10, 40, 62}));
-  EXPECT_EQ(SEEN.back(), (std::array<uint8_t, 3>{0, 0, 0}));
+  std::vector<std::array<uint8_t, 3>> want;
+  for (int level = 63; level >= 0; level--) {
+    std::array<uint8_t, 3> c = {(uint8_t)std::min(10, level), (uint8_t)std::min(40, level),
+                                (uint8_t)std::min(63, level)};
+    if (want.empty() || want.back() != c) want.push_back(c);
+  }
+  if (!SEEN.empty() && SEEN[0] == (std::array<uint8_t, 3>{0, 0, 0})) SEEN.erase(SEEN.begin());
+  EXPECT_EQ(SEEN, want) << "the full palette first, then down to black";
   for (int i = 0; i < 768; i++) ASSERT_EQ(pc_dac()[i], 0);
   EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768)) << "a fade keeps PALETTE";
 }

@@ -1,9 +1,9 @@
 // Mode 13h, the pages and the drawing primitives.
 #include "test_gfx.h"
 
-using prim = gfxtest;
+using gfxprim = gfxtest;
 
-TEST_F(prim, InitSelectsMode13hAndTheDisplay) {
+TEST_F(gfxprim, InitSelectsMode13hAndTheDisplay) {
   pc_reset();
   resetpages();
   memset(screen(), 9, 64000);
@@ -17,7 +17,7 @@ TEST_F(prim, InitSelectsMode13hAndTheDisplay) {
   EXPECT_EQ(getpixel(17, 3), 200);
 }
 
-TEST_F(prim, PagesStartOneParagraphIntoTheirArrays) {
+TEST_F(gfxprim, PagesStartOneParagraphIntoTheirArrays) {
   EXPECT_EQ(BACKPAGE, (PC_BACKRAW >> 4) + 1);
   EXPECT_EQ(COLLPAGE, (PC_COLLRAW >> 4) + 1);
   EXPECT_EQ(backscreen, MEM + PC_BACKRAW + 16);
@@ -27,7 +27,7 @@ TEST_F(prim, PagesStartOneParagraphIntoTheirArrays) {
   EXPECT_LE(16u + 201 * 320, RAWSIZE);
 }
 
-TEST_F(prim, RunsAndBars) {
+TEST_F(gfxprim, RunsAndBars) {
   hline(5, 5, 0, 7);
   bar(5, 6, 0, 4, 7);
   vline(5, 20, 0, 7);
@@ -52,7 +52,7 @@ TEST_F(prim, RunsAndBars) {
   EXPECT_EQ(pix(102, 101), 5);
 }
 
-TEST_F(prim, BevelledCornersAndInside) {
+TEST_F(gfxprim, BevelledCornersAndInside) {
   box3D(10, 20, 6, 4, 1, 2);
   EXPECT_EQ(pix(10, 20), 1);
   EXPECT_EQ(pix(15, 20), 2);
@@ -80,7 +80,7 @@ TEST_F(prim, BevelledCornersAndInside) {
 }
 
 // Whatever the coordinates, a primitive stays inside its page's segment.
-TEST_F(prim, NothingLeavesTheSegment) {
+TEST_F(gfxprim, NothingLeavesTheSegment) {
   uint8_t *after = MEM + 0xB0000;
   memset(after, 0x5A, 0x100);
   uint8_t *before = MEM + 0x9FF00;
@@ -98,7 +98,7 @@ TEST_F(prim, NothingLeavesTheSegment) {
   EXPECT_EQ(screen()[0], 6) << "the run of 400 from offset 65280 wraps to 0";
 }
 
-TEST_F(prim, UpdateScreenCopiesTheWorkPage) {
+TEST_F(gfxprim, UpdateScreenCopiesTheWorkPage) {
   WORKPAGE = BACKPAGE;
   bar(0, 0, 320, 200, 4);
   putpixel(319, 199, 8);
@@ -111,7 +111,7 @@ TEST_F(prim, UpdateScreenCopiesTheWorkPage) {
   EXPECT_EQ(pix(319, 199), 8);
 }
 
-TEST_F(prim, VertwaitEndsInARetraceAndReturnsAtOnceDuringOne) {
+TEST_F(gfxprim, VertwaitEndsInARetraceAndReturnsAtOnceDuringOne) {
   while (inportb(0x3DA) & 8) hlt();  // out of any retrace
   int64_t t0 = pc_now();
   vertwait();
