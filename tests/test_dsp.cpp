@@ -1,0 +1,200 @@
+// The virtual Sound Blaster DSP and the 8237 DMA controller, through their ports.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "platform/sounddev.h"
+
+namespace {
+
+class DSP : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PCOPT = pc_options{};
+    PCOPT.headless = true;
+    pc_reset();
+  }
+  void TearDown() override { PCOPT = pc_options{}; }
+  void dsp(uint8_t v) {
+    while (inportb(0x22C) & 0x80) {
+    }
+    outportb(0x22C, v);
+  }
+  bool reset(uint16_t base) {
+    outportb(base + 6, 1);
+    outportb(base + 6, 0);
+    return (inportb(base + 0x0E) & 0x80) && inportb(base + 0x0A) == 0xAA;
+  }
+  // Channel 1, single transfer, read (memory to device), count + 1 bytes.
+  void program(uint32_t linear, uint16_t count, uint8_t mode = 0x49) {
+    outportb(0x0A, 5);
+    outportb(0x0C, 0);
+    outportb(0x0B, mode);
+    outportb(0x02, linear & 0xFF);
+    outportb(0x02, (linear >> 8) & 0xFF);
+    outportb(0x83, (uint8_t)(linear >> 16));
+    outportb(0x03, count & 0xFF);
+    outportb(0x03, count >> 8);
+    outportb(0x0A, 1);
+  }
+  void play(uint16_t len) {
+    dsp(0x14);
+    dsp(len & 0xFF);
+    dsp(len >> 8);
+  }
+  uint16_t count() {
+    outportb(0x0C, 0);
+    uint16_t lo = inportb(0x03);
+    return (uint16_t)(inportb(0x03) << 8 | lo);
+  }
+  uint16_t address() {
+    outportb(0x0C, 0);
+    uint16_t lo = inportb(0x02);
+    return (uint16_t)(inportb(0x02) << 8 | lo);
+  }
+  // n sample periods of the DSP at its current rate, starting at time t.
+  std::vector<uint8_t> samples(int n, int64_t &t) {
+    std::vector<uint8_t> out;
+    int64_t step = (int64_t)(PC_PITHZ / dsp_rate()) + 1;
+    while ((int)out.size() < n) {
+      std::vector<uint8_t> more;
+      dsp_advance(t, t + step, more);
+      t += step;
+      out.insert(out.end(), more.begin(), more.end());
+    }
+    out.resize(n);
+    return out;
+  }
+};
+
+TEST_F(DSP, ResetAnswersAAOnlyWhereTheCardIs) {
+  EXPECT_NE(inportb(0x22A), 0xAA);  // nothing before a reset
+  EXPECT_TRUE(reset(0x220));
+  EXPECT_EQ(inportb(0x22A), 0xAA);  // the data port repeats its last byte
+  EXPECT_EQ(inportb(0x22E) & 0x80, 0);
+  EXPECT_FALSE(reset(0x240));
+
+  PCOPT.env = {"BLASTER=A240 D3 T6"};
+  pc_reset();
+  EXPECT_TRUE(reset(0x240));
+  EXPECT_FALSE(reset(0x220));
+}
+
+TEST_F(DSP, FlipFlopAddressCountAndPage) {
+  outportb(0x0C, 0);
+  outportb(0x04, 0x34);
+  outportb(0x04, 0x12);
+  outportb(0x05, 0x78);
+  outportb(0x05, 0x56);
+  outportb(0x81, 0x09);
+  outportb(0x0C, 0);
+  EXPECT_EQ(inportb(0x04), 0x34);
+  EXPECT_EQ(inportb(0x04), 0x12);
+  EXPECT_EQ(inportb(0x05), 0x78);
+  EXPECT_EQ(inportb(0x05), 0x56);
+  EXPECT_EQ(inportb(0x81), 0x09);
+  outportb(0x0C, 0);
+  outportb(0x06, 0xAB);  // the flip-flop is shared by every channel
+  EXPECT_EQ(inportb(0x06), 0x00);
+}
+
+TEST_F(DSP, SingleCycleOutputPlaysLengthPlusOneBytes) {
+  ASSERT_TRUE(reset(0x220));
+  for (int i = 0; i < 40; i++) MEM[0x23000 + i] = (uint8_t)(10 + i);
+  dsp(0xD1);
+  dsp(0x40);
+  dsp(0xA6);
+  program(0x23000, 29);
+  play(29);
+  int64_t t = 0;
+  std::vector<uint8_t> s = samples(34, t);
+  for (int i = 0; i < 30; i++) EXPECT_EQ(s[i], 10 + i) << i;
+  for (int i = 30; i < 34; i++) EXPECT_EQ(s[i], 39) << "the converter holds the last byte";
+  EXPECT_EQ(count(), 0xFFFF);
+  EXPECT_EQ(address(), 0x3000 + 30);
+  EXPECT_FALSE(dsp_busy());
+  EXPECT_NEAR(dsp_rate(), 11111.1, 0.1);
+}
+
+TEST_F(DSP, TransferWrapsInsideItsPage) {
+  ASSERT_TRUE(reset(0x220));
+  for (int i = 0; i < 16; i++) {
+    MEM[0x3FFF0 + i] = (uint8_t)(0x80 + i);
+    MEM[0x30000 + i] = (uint8_t)(0x20 + i);
+    MEM[0x40000 + i] = 0xEE;
+  }
+  dsp(0xD1);
+  program(0x3FFF0, 31);
+  play(31);
+  int64_t t = 0;
+  std::vector<uint8_t> s = samples(32, t);
+  for (int i = 0; i < 16; i++) {
+    EXPECT_EQ(s[i], 0x80 + i);
+    EXPECT_EQ(s[16 + i], 0x20 + i);
+  }
+  EXPECT_EQ(address(), 0x0010);
+
+  program(0xFFFFF0, 15);  // a page beyond the machine's memory reads as FFh
+  play(15);
+  s = samples(16, t);
+  for (uint8_t b : s) EXPECT_EQ(b, 0xFF);
+}
+
+TEST_F(DSP, HaltContinueSpeakerAndRate) {
+  ASSERT_TRUE(reset(0x220));
+  for (int i = 0; i < 1000; i++) MEM[0x25000 + i] = (uint8_t)i;
+  program(0x25000, 999);
+  play(999);
+  int64_t t = 0;
+  std::vector<uint8_t> s = samples(10, t);
+  for (uint8_t b : s) EXPECT_EQ(b, 128) << "speaker off after a reset";
+  EXPECT_EQ(count(), 989);
+  dsp(0xD0);
+  samples(10, t);
+  EXPECT_EQ(count(), 989) << "halted";
+  EXPECT_FALSE(dsp_busy());
+  dsp(0xD4);
+  dsp(0xD1);
+  s = samples(2, t);
+  EXPECT_EQ(s[0], 10);
+  EXPECT_EQ(s[1], 11);
+  EXPECT_EQ(count(), 987);
+  dsp(0x40);
+  dsp(0xD3);  // 45 us a sample
+  std::vector<uint8_t> more;
+  dsp_advance(t, t + PC_PITHZ / 10, more);
+  EXPECT_NEAR((double)more.size(), 2222, 1);
+  EXPECT_NEAR(dsp_rate(), 22222.2, 0.1);
+}
+
+TEST_F(DSP, MaskedChannelStallsTheCard) {
+  ASSERT_TRUE(reset(0x220));
+  dsp(0xD1);
+  MEM[0x26000] = 7;
+  MEM[0x26001] = 9;
+  program(0x26000, 100);
+  outportb(0x0A, 5);  // masked again
+  play(100);
+  int64_t t = 0;
+  EXPECT_EQ(samples(5, t), std::vector<uint8_t>(5, 128));
+  EXPECT_EQ(count(), 100);
+  outportb(0x0A, 1);
+  EXPECT_EQ(samples(2, t), (std::vector<uint8_t>{7, 9}));
+}
+
+TEST_F(DSP, AutoInitReloads) {
+  ASSERT_TRUE(reset(0x220));
+  dsp(0xD1);
+  for (int i = 0; i < 4; i++) MEM[0x27000 + i] = (uint8_t)(1 + i);
+  program(0x27000, 3, 0x59);
+  play(9);
+  int64_t t = 0;
+  EXPECT_EQ(samples(10, t), (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2}));
+  outportb(0x0C, 0);
+  EXPECT_EQ(inportb(0x08) & 2, 2) << "terminal count seen";
+  EXPECT_EQ(inportb(0x08) & 2, 0) << "cleared by the read";
+}
+
+}  // namespace
