@@ -38,6 +38,8 @@ void shipzoomin() {
     const int16_t a = (int16_t)(160 - n / 2), t = (int16_t)(n / 16 + 5);
     box((int16_t)(a - 1), (int16_t)(t - 1), (int16_t)(n + 2), (int16_t)(n + 2), 0);
     box((int16_t)(a - 2), (int16_t)(t - 2), (int16_t)(n + 4), (int16_t)(n + 4), 0);
+    // The largest frames reach past row 199 and, unclipped like every figure,
+    // wrap into the top rows of the display's segment; that is intended.
     putresizegd(a, t, n, n, sprframe(shippic, 1));
     for (int i = 0; i < STARS; i++) dostar(i);
     while (TICK < 2) hlt();

@@ -45,7 +45,8 @@ struct sampler {
     // light top-left corner, dark bottom-right, title ink inside
     bool title = false;
     for (int x = 130; x < 190; x++) title |= VIDEO[44 * 320 + x] == 12 || VIDEO[43 * 320 + x] == 12;
-    if (VIDEO[35 * 320 + 75] == 28 && VIDEO[51 * 320 + 244] == 20 && title) panel = true;
+    if (VIDEO[35 * 320 + 75] == 28 && VIDEO[51 * 320 + 150] == 20 && VIDEO[51 * 320 + 244] == 20 && title)
+      panel = true;
   }
   static void start() {
     shipcell.clear();

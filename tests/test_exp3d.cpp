@@ -2,7 +2,11 @@
 // climb with them, and the panel it leaves; the ship zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "drivers/adlib.h"
@@ -23,6 +27,7 @@ class Exp3D : public ::testing::Test {
     vga256reset();
     resetstate();
     resetadlib();
+    resetclock();
     initVGA256();
     setpages();
     memset(VIDEO, 3, PAGESIZE);
@@ -109,6 +114,66 @@ TEST_F(Exp3D, EndsAsAPlainBar3D) {
     exp3D(b.x, b.y, b.w, b.h, 20, 28, 22);
     EXPECT_EQ(memcmp(VIDEO, plain.data(), PAGESIZE), 0) << b.w << " x " << b.h;
   }
+}
+
+// The zoom: the ship, a plain square here, shrinks by one pixel a frame from
+// 190 to 2, centred and drifting up, among the stars; then the parked screen
+// comes back under the standard palette.
+struct zoomwatch {
+  static inline std::set<int> sizes;
+  static inline int misplaced = 0, starpixels = 0;
+  static void advance(int64_t, int64_t) {
+    // Rows 0 and 1 are left out: the largest frames reach past row 199 and
+    // wrap into the top of the segment.
+    int x0 = 320, y0 = 200, x1 = -1, y1 = -1, stars = 0;
+    for (int y = 2; y < 200; y++)
+      for (int x = 0; x < 320; x++) {
+        uint8_t c = VIDEO[y * 320 + x];
+        if (c == 51) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        stars += c >= 24 && c <= 31;
+      }
+    starpixels = std::max(starpixels, stars);
+    if (x1 < 0) return;
+    int n = x1 - x0 + 1;
+    sizes.insert(n);
+    misplaced += x0 != 160 - n / 2 || y0 != n / 16 + 5 || y1 != std::min(y0 + n - 1, 199);
+  }
+};
+
+TEST_F(Exp3D, ShipZoomShrinksTheShipIntoTheStars) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() /
+                  ("quin-zoom-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(data);
+  std::vector<uint8_t> pal(768);
+  for (int i = 0; i < 768; i++) pal[i] = (uint8_t)(i * 5 % 64);
+  FILE *f = fopen((data / "standard.pd").string().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(pal.data(), 1, pal.size(), f);
+  fclose(f);
+  PCOPT.data = data.string();
+  uint8_t *ship = sprframe(shippic, 1);
+  ship[0] = ship[1] = 6;
+  memset(ship + 2, 51, 144);
+  for (uint32_t i = 0; i < PAGESIZE; i++) workscreenraw[i] = (uint8_t)(i % 251 == 51 ? 52 : i % 251);
+  setclockint(200);
+  zoomwatch::sizes.clear();
+  zoomwatch::misplaced = zoomwatch::starpixels = 0;
+  pc_add_clockuser({zoomwatch::advance, nullptr});
+  int64_t t0 = pc_now();
+  shipzoomin();
+  double ms = (pc_now() - t0) * 1000.0 / PC_PITHZ;
+  clrclockint();
+  fs::remove_all(data);
+  std::set<int> all;
+  for (int n = 2; n <= 190; n++) all.insert(n);
+  EXPECT_EQ(zoomwatch::sizes, all) << "every frame from 190 down to 2";
+  EXPECT_EQ(zoomwatch::misplaced, 0);
+  EXPECT_GT(zoomwatch::starpixels, 50);
+  EXPECT_GE(ms, 189 * 10.0) << "at least 2 ticks a frame";
+  EXPECT_EQ(memcmp(VIDEO, workscreenraw, PAGESIZE), 0);
+  EXPECT_EQ(memcmp(PALETTE, pal.data(), 768), 0);
+  EXPECT_EQ(memcmp(pc_dac(), pal.data(), 768), 0) << "faded in";
 }
 
 }  // namespace
