@@ -30,6 +30,10 @@ static bool MIXWAV;          // --audio-out is open
 
 static std::vector<uint8_t> DSPBUF;
 static const int PRIMEFRAMES = 64;
+// The card's output is AC-coupled: a level it holds (the converter keeps the
+// last byte of a sound) dies away instead of standing as an offset.
+static float HPIN, HPOUT;
+static const float HPKEEP = 0.99929f;  // about 5 Hz at 44100
 
 static void streamopen(stream &s, int channels) {
   if (s.src) src_delete(s.src);
@@ -75,7 +79,7 @@ static float streamtake(stream &s) {
 }
 
 // Gentle limit: straight up to the knee, then bending towards full scale.
-static int16_t softclip(float x) {
+int16_t mix_limit(float x) {
   const float knee = 24000.0f, room = 32767.0f - knee;
   float a = x < 0 ? -x : x;
   if (a > knee) a = knee + room * (a - knee) / ((a - knee) + room);
@@ -111,10 +115,14 @@ static void mixadvance(int64_t from, int64_t to) {
   int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
   std::vector<int16_t> mix((size_t)n * 2);
   for (int64_t i = 0; i < n; i++) {
-    float d = streamtake(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
+    float x = streamtake(DSPSTREAM);
+    HPOUT = x - HPIN + HPKEEP * HPOUT;
+    HPIN = x;
+    if (HPOUT > -1e-20f && HPOUT < 1e-20f) HPOUT = 0;  // no denormals in long silences
+    float d = HPOUT * 0.75f;  // the DSP at three quarters of full scale
     float l = streamtake(OPLSTREAM), r = streamtake(OPLSTREAM);
-    mix[i * 2] = softclip((d + l) * 32767.0f);
-    mix[i * 2 + 1] = softclip((d + r) * 32767.0f);
+    mix[i * 2] = mix_limit((d + l) * 32767.0f);
+    mix[i * 2 + 1] = mix_limit((d + r) * 32767.0f);
   }
   mixsink(mix.data(), (int)n);
 }
@@ -190,6 +198,7 @@ void sound_devices_install() {
   streamopen(DSPSTREAM, 1);
   streamopen(OPLSTREAM, 2);
   DSPBUF.clear();
+  HPIN = HPOUT = 0;
   sound_devices_close();
   if (!PCOPT.nosound && !PCOPT.audio_out.empty()) {
     MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);

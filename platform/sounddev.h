@@ -35,6 +35,11 @@ void opl_trace(bool on);
 std::vector<opl_event> &opl_events();
 uint8_t opl_reg(uint8_t reg);  // last value written to a register
 
+// ---- the mixer (platform/mixer.cpp)
+// A mixed sample to 16 bits: straight up to a knee, then bending smoothly
+// towards full scale instead of clipping.
+int16_t mix_limit(float x);
+
 // ---- WAV file (platform/wavout.cpp)
 bool wavout_open(const char *path, int rate);
 void wavout_write(const int16_t *stereo, int frames);

@@ -1,0 +1,198 @@
+// The mixer and its sinks: the DSP and the FM chip heard through the
+// headless WAV file and the backend's audio callback.
+#include <cmath>
+#include <cstring>
+
+#include "drivers/adlib.h"
+#include "platform/sound.h"
+#include "platform/sounddev.h"
+#include "sound_fixture.h"
+
+namespace {
+
+const double DIGHZ = 1000000.0 / 90;  // the card's rate with time constant A6h
+
+// 128 + 100 sin: two tones well inside the band of both rates.
+double tone(double t) { return 60 * sin(2 * M_PI * 440 * t) + 40 * sin(2 * M_PI * 1250 * t); }
+
+std::vector<uint8_t> tonesound(size_t n) {
+  std::vector<uint8_t> s(n);
+  for (size_t i = 0; i < n; i++) s[i] = (uint8_t)lround(128 + tone(i / DIGHZ));
+  return s;
+}
+
+struct wav {
+  int rate = 0, channels = 0, bits = 0;
+  std::vector<int16_t> data;  // interleaved
+  std::vector<uint8_t> bytes;
+};
+
+wav readwav(const std::string &path) {
+  wav w;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return w;
+  uint8_t b[4096];
+  size_t n;
+  while ((n = fread(b, 1, sizeof b, f)) > 0) w.bytes.insert(w.bytes.end(), b, b + n);
+  fclose(f);
+  if (w.bytes.size() < 44 || memcmp(w.bytes.data(), "RIFF", 4) || memcmp(&w.bytes[8], "WAVEfmt ", 8)) return w;
+  auto u32 = [&](size_t o) { return (uint32_t)(w.bytes[o] | w.bytes[o + 1] << 8 | w.bytes[o + 2] << 16 | w.bytes[o + 3] << 24); };
+  w.channels = w.bytes[22];
+  w.rate = (int)u32(24);
+  w.bits = w.bytes[34];
+  uint32_t len = u32(40);
+  EXPECT_EQ(u32(4), 36 + len);
+  EXPECT_EQ(len, w.bytes.size() - 44);
+  for (size_t i = 44; i + 1 < w.bytes.size(); i += 2) w.data.push_back((int16_t)(w.bytes[i] | w.bytes[i + 1] << 8));
+  return w;
+}
+
+class Mixer : public SoundMachine {
+ protected:
+  // A two-second session as the game has it: the tick and its refill
+  // installed, silence looping in slot 2, a sound played at 0.1 s, FM notes
+  // and a drum struck at 1.2 s, written to out.wav.
+  wav session(bool nosound = false) {
+    PCOPT = pc_options{};
+    PCOPT.headless = true;
+    PCOPT.data = dir;
+    PCOPT.nosound = nosound;
+    PCOPT.audio_out = dir + "/out.wav";
+    remove(PCOPT.audio_out.c_str());
+    pc_reset();
+    vga256reset();
+    initVGA256();
+    resetsb();
+    resetadlib();
+    resetclock();
+    initadlib();
+    setclockint(200);
+    SBstart();
+    SBload(1, "tone.dig");
+    run(PC_PITHZ / 10);
+    SBplay(1, 1);
+    run(PC_PITHZ * 11 / 10);
+    dovoice(0, 4, 0);
+    dovoice(1, 10, 7);
+    dovoice(2, 5, 4);
+    dodrum(4);
+    run(PC_PITHZ * 8 / 10);
+    sound_devices_close();
+    return readwav(dir + "/out.wav");
+  }
+};
+
+TEST_F(Mixer, WavHoldsTheSoundAndTheNotes) {
+  writedig("blank.dig", std::vector<uint8_t>(1500, 128));
+  writedig("tone.dig", tonesound(8000));
+  wav w = session();
+  ASSERT_EQ(w.rate, SOUND_RATE);
+  ASSERT_EQ(w.channels, 2);
+  ASSERT_EQ(w.bits, 16);
+  size_t frames = w.data.size() / 2;
+  EXPECT_NEAR((double)frames, 2.0 * SOUND_RATE, 2);
+
+  // The sound: the tone the samples were taken from, at three quarters of
+  // full scale, starting a few milliseconds after the play (the resampler's delay).
+  const double gain = 0.75 * 32767 / 128;
+  const double start = 0.1, len = 8001 / DIGHZ;
+  double best = 1e30;
+  int bestlag = 0;
+  for (int lag = 0; lag < 600; lag++) {
+    double err = 0;
+    for (int j = 0; j < 4000; j += 7) {
+      double t = start + 0.05 + j / (double)SOUND_RATE;
+      size_t k = (size_t)lround(t * SOUND_RATE) + lag;
+      double d = w.data[2 * k] - gain * tone(t - start);
+      err += d * d;
+    }
+    if (err < best) best = err, bestlag = lag;
+  }
+  EXPECT_LT(bestlag, 441) << "the sound is late by more than 10 ms";
+  double err = 0, sig = 0;
+  int n = 0;
+  // (The refill cuts the last 700 bytes or less.)
+  for (double t = start + 0.01; t < start + len - 0.07; t += 1.0 / SOUND_RATE) {
+    size_t k = (size_t)lround(t * SOUND_RATE) + bestlag;
+    double want = gain * tone(t - start);
+    double d = w.data[2 * k] - want;
+    ASSERT_NEAR(w.data[2 * k], w.data[2 * k + 1], 4);
+    err += d * d;
+    sig += want * want;
+    n++;
+  }
+  EXPECT_LT(sqrt(err / sig), 0.02) << "the sound differs from its samples";
+
+  // Silence before the play and between the sound and the notes.
+  for (size_t k = 0; k < (size_t)(0.09 * SOUND_RATE); k++) ASSERT_LE(abs(w.data[2 * k]), 16) << k;  // the idle chip hums at -70 dB
+  for (size_t k = (size_t)(1.0 * SOUND_RATE); k < (size_t)(1.19 * SOUND_RATE); k++)
+    ASSERT_LE(abs(w.data[2 * k]), 16) << k;  // the idle chip hums at -70 dB
+  // The notes.
+  double fm = 0;
+  for (size_t k = (size_t)(1.2 * SOUND_RATE); k < (size_t)(1.5 * SOUND_RATE); k++) fm += (double)w.data[2 * k] * w.data[2 * k];
+  EXPECT_GT(sqrt(fm / (0.3 * SOUND_RATE)), 500.0) << "the FM notes are not heard";
+}
+
+TEST_F(Mixer, SameSessionSameFile) {
+  writedig("blank.dig", std::vector<uint8_t>(1500, 128));
+  writedig("tone.dig", testsound(6000));
+  wav a = session();
+  wav b = session();
+  ASSERT_GT(a.bytes.size(), 44u);
+  EXPECT_TRUE(a.bytes == b.bytes);
+}
+
+TEST_F(Mixer, NosoundWritesNothingAndTheCardStillCounts) {
+  writedig("blank.dig", std::vector<uint8_t>(1500, 128));
+  writedig("tone.dig", testsound(6000));
+  wav w = session(true);
+  EXPECT_TRUE(w.bytes.empty());
+  EXPECT_EQ(SBpres, 1);
+  EXPECT_EQ(SBcurr, 2) << "the refill went on";
+  EXPECT_GT(SBstatus(), 0);
+  EXPECT_TRUE(pc_audio_ok());
+}
+
+std::vector<int16_t> CAPTURED;
+int CAPTURERATE;
+void capture(const int16_t *s, int frames, int rate) {
+  CAPTURED.insert(CAPTURED.end(), s, s + 2 * frames);
+  CAPTURERATE = rate;
+}
+
+// The backend gets every frame of the time that passed, no more, no less.
+TEST_F(Mixer, BackendGetsEveryFrame) {
+  CAPTURED.clear();
+  pc_backend b{};
+  b.audio = capture;
+  pc_set_backend(b);
+  initadlib();
+  dovoice(1, 10, 3);
+  int64_t t0 = pc_now();
+  run(PC_PITHZ * 3 / 7);
+  int64_t t1 = pc_now();
+  int64_t want = t1 * SOUND_RATE / PC_PITHZ - t0 * SOUND_RATE / PC_PITHZ;
+  EXPECT_EQ((int64_t)CAPTURED.size() / 2, want);
+  EXPECT_EQ(CAPTURERATE, SOUND_RATE);
+  int peak = 0;
+  for (int16_t v : CAPTURED) peak = std::max(peak, abs(v));
+  EXPECT_GT(peak, 1000);
+}
+
+TEST_F(Mixer, LimiterBendsInsteadOfClipping) {
+  int16_t last = mix_limit(-200000.0f);
+  EXPECT_GE(last, -32767);
+  for (float x = -200000; x <= 200000; x += 250) {
+    int16_t y = mix_limit(x);
+    EXPECT_GE(y, last) << x;  // never folds back
+    EXPECT_LE(y - last, 260) << x;  // no jump
+    last = y;
+  }
+  EXPECT_LE(last, 32767);
+  EXPECT_EQ(mix_limit(12345.0f), 12345);
+  EXPECT_EQ(mix_limit(-20000.0f), -20000);
+  EXPECT_GT(mix_limit(40000.0f), 28000);
+  EXPECT_LT(mix_limit(40000.0f), mix_limit(60000.0f));
+}
+
+}  // namespace
