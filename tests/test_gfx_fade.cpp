@@ -1,0 +1,82 @@
+// A fade as the player sees it: a screenshot taken by the headless machine in
+// the middle of fadeinpalette shows every colour between black and the file's.
+#include <png.h>
+
+#include <algorithm>
+
+#include "drivers/clock.h"
+#include "test_gfx.h"
+
+namespace {
+std::vector<uint8_t> readpng(const std::string &file, int &w, int &h) {
+  png_image img;
+  memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, file.c_str())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return {};
+  w = (int)img.width, h = (int)img.height;
+  return px;
+}
+}  // namespace
+
+struct gfxfade : gfxtest {
+  void SetUp() override {
+    gfxtest::SetUp();
+    resetclock();
+    setclockint(200);
+  }
+  void TearDown() override {
+    clrclockint();
+    gfxtest::TearDown();
+  }
+};
+
+TEST_F(gfxfade, ShotInTheMiddleOfAFadeInShowsAPaletteOnItsWay) {
+  std::vector<uint8_t> pal(768, 0);
+  const uint8_t colours[3][3] = {{10, 40, 63}, {63, 63, 63}, {50, 0, 25}};
+  for (int i = 0; i < 3; i++) std::copy(colours[i], colours[i] + 3, pal.begin() + 3 * (i + 1));
+  put("f.pd", pal);
+  bar(0, 0, 100, 200, 1);
+  bar(100, 0, 100, 200, 2);
+  bar(200, 0, 120, 200, 3);
+  blankpalette();
+
+  // 90 script ticks of 5 ms after the start: about half of the 64 retraces
+  int64_t start = pc_now() / PC_SCRIPTTICK;
+  pc_event shot{start + 90, EV_SHOT};
+  shot.file = path("mid.png");
+  pc_post(shot);
+  pc_event end{start + 400, EV_SHOT};
+  end.file = path("end.png");
+  pc_post(end);
+  fadeinpalette("f.pd");
+  while (pc_now() / PC_SCRIPTTICK < start + 401) hlt();
+
+  int w = 0, h = 0;
+  std::vector<uint8_t> mid = readpng(path("mid.png"), w, h);
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 200);
+  std::vector<uint8_t> fin = readpng(path("end.png"), w, h);
+  ASSERT_EQ(fin.size(), 320u * 200 * 3);
+  auto at = [](const std::vector<uint8_t> &img, int x, int k) { return (int)img[(50 * 320 + x) * 3 + k]; };
+  auto to8 = [](int v) { return (v * 255 + 31) / 63; };
+
+  // one clamp level explains every colour of the middle shot
+  int level = at(mid, 150, 0);  // the white stripe: all three at the level
+  bool found = false;
+  for (int L = 1; L < 63 && !found; L++) {
+    if (to8(L) != level) continue;
+    found = true;
+    for (int i = 0; i < 3; i++)
+      for (int k = 0; k < 3; k++)
+        EXPECT_EQ(at(mid, 50 + 100 * i, k), to8(std::min<int>(colours[i][k], L)))
+            << "colour " << i + 1 << " component " << k << " at level " << L;
+  }
+  EXPECT_TRUE(found) << "the white stripe shows " << level << ", neither black nor white";
+  EXPECT_GT(level, to8(20));
+  EXPECT_LT(level, to8(44)) << "half-way through the fade";
+  for (int i = 0; i < 3; i++)
+    for (int k = 0; k < 3; k++) EXPECT_EQ(at(fin, 50 + 100 * i, k), to8(colours[i][k])) << "after the fade";
+}
