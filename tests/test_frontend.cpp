@@ -53,9 +53,10 @@ TEST(Frontend, BootThroughTheSplashesToTheTitleAndQuit) {
       "1200 key esc\n"  // so is this
       "2000 dump up.txt\n"
       "2100 key q\n";
-  quinrun r = runquin({"--seed", "5", "--max-ticks", "4000"}, script);
+  quinrun r = runquin({"--seed", "5", "--max-ticks", "4000", "--exit-report"}, script);
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.out, credits());
+  EXPECT_NE(r.err.find("exit 0: timer divisor 65536, vector 1Ch restored"), std::string::npos) << r.err;
   EXPECT_TRUE(exists(r.dir + "/up.txt")) << "the program ended before the title screen";
   EXPECT_EQ(readfile(r.dir + "/debug.swp").size(), 64000u);
   EXPECT_FALSE(exists(r.dir + "/quintrel.sco"));  // no table was shown
