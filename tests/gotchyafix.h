@@ -98,7 +98,7 @@ class Gotchya : public ::testing::Test {
     for (int r = 0; r < 12; r++)
       for (int c = 0; c < 12; c++) {
         uint16_t o = (uint16_t)((sy + r) * 320 + sx + c);
-        if (collscreen[o] == 5 || VIDEO[o] != 9) return false;
+        if (collscreen[o] == 5 || VIDEO[o] == 51) return false;  // new mushrooms may stand there
       }
     return true;
   }

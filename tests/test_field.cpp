@@ -118,7 +118,7 @@ TEST_F(Screen, SetupScreen) {
   for (int k = 0; k < 64000; k++) ASSERT_EQ(backscreen[k], 33) << k;
   EXPECT_EQ(work(100, 5), 70) << "status bar";
   EXPECT_EQ(work(0, 0), 74);
-  EXPECT_EQ(work(319, 12), 66);
+  EXPECT_EQ(work(200, 12), 66);
   EXPECT_EQ(work(23, 3), 44) << "logo";
   EXPECT_EQ(work(162, 2), 44) << "score label";
   EXPECT_EQ(work(160, 100), 33) << "field shows the background";

@@ -56,7 +56,7 @@ TEST_P(SnakeContact, BlockedDropsAndReverses) {
   EXPECT_EQ(s.dx, 11);
   EXPECT_EQ(s.dy, 11);
   EXPECT_EQ(countid(100, 143, 68, 11, 11), 121);
-  EXPECT_EQ(countid(100, 143, 57), 0);
+  EXPECT_EQ(countid(100, 143, 57, 12, 11), 0);
   EXPECT_EQ(coll(132, 57), GetParam().id) << "the obstacle stays";
 }
 
