@@ -27,6 +27,7 @@ struct stream {
 static stream DSPSTREAM, OPLSTREAM;
 static bool MIXON;           // anything to render (not --nosound)
 static bool MIXWAV;          // --audio-out is open
+static bool MIXEXIT;         // the program has exited
 
 static std::vector<uint8_t> DSPBUF;
 static const int PRIMEFRAMES = 64;
@@ -91,29 +92,33 @@ static int64_t frameat(int64_t t, int64_t rate) { return t / PC_PITHZ * rate + t
 
 static void mixsink(const int16_t *stereo, int frames);
 
-static void mixadvance(int64_t from, int64_t to) {
-  if (to <= from) return;
-  DSPBUF.clear();
-  dsp_advance(from, to, DSPBUF);
-  if (!MIXON) return;
+static std::vector<float> FEED;
+static std::vector<int16_t> OPLRAW, MIXOUT;
 
-  double dsprate = dsp_rate();
-  std::vector<float> din(DSPBUF.size());
-  for (size_t i = 0; i < DSPBUF.size(); i++) din[i] = (DSPBUF[i] - 128) / 128.0f;
-  streamprime(DSPSTREAM, SOUND_RATE / dsprate);
-  streamfeed(DSPSTREAM, din.data(), (long)din.size(), SOUND_RATE / dsprate);
+static void feeddsp() {
+  double ratio = SOUND_RATE / dsp_rate();
+  FEED.resize(DSPBUF.size());
+  for (size_t i = 0; i < DSPBUF.size(); i++) FEED[i] = (DSPBUF[i] - 128) / 128.0f;
+  streamprime(DSPSTREAM, ratio);
+  streamfeed(DSPSTREAM, FEED.data(), (long)FEED.size(), ratio);
+}
 
-  int64_t on = frameat(to, OPL_RATE) - frameat(from, OPL_RATE);
-  std::vector<int16_t> oraw((size_t)on * 2);
-  opl_render(oraw.data(), (int)on);
-  std::vector<float> oin(oraw.size());
-  for (size_t i = 0; i < oraw.size(); i++) oin[i] = oraw[i] / 32768.0f;
-  const double oratio = (double)SOUND_RATE / OPL_RATE;
-  streamprime(OPLSTREAM, oratio);
-  streamfeed(OPLSTREAM, oin.data(), (long)on, oratio);
+static void feedopl(int64_t from, int64_t to) {
+  const double ratio = (double)SOUND_RATE / OPL_RATE;
+  int64_t n = frameat(to, OPL_RATE) - frameat(from, OPL_RATE);
+  OPLRAW.assign((size_t)n * 2, 0);
+  opl_render(OPLRAW.data(), (int)n);
+  FEED.resize(OPLRAW.size());
+  for (size_t i = 0; i < OPLRAW.size(); i++) FEED[i] = OPLRAW[i] / 32768.0f;
+  streamprime(OPLSTREAM, ratio);
+  streamfeed(OPLSTREAM, FEED.data(), (long)n, ratio);
+}
 
+// The output frames of [from, to): the card through its coupling, the chip,
+// summed and limited.
+static void mixout(int64_t from, int64_t to) {
   int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
-  std::vector<int16_t> mix((size_t)n * 2);
+  MIXOUT.resize((size_t)n * 2);
   for (int64_t i = 0; i < n; i++) {
     float x = streamtake(DSPSTREAM);
     HPOUT = x - HPIN + HPKEEP * HPOUT;
@@ -121,10 +126,10 @@ static void mixadvance(int64_t from, int64_t to) {
     if (HPOUT > -1e-20f && HPOUT < 1e-20f) HPOUT = 0;  // no denormals in long silences
     float d = HPOUT * 0.75f;  // the DSP at three quarters of full scale
     float l = streamtake(OPLSTREAM), r = streamtake(OPLSTREAM);
-    mix[i * 2] = mix_limit((d + l) * 32767.0f);
-    mix[i * 2 + 1] = mix_limit((d + r) * 32767.0f);
+    MIXOUT[i * 2] = mix_limit((d + l) * 32767.0f);
+    MIXOUT[i * 2 + 1] = mix_limit((d + r) * 32767.0f);
   }
-  mixsink(mix.data(), (int)n);
+  mixsink(MIXOUT.data(), (int)n);
 }
 
 static bool sinkwanted() {
@@ -136,13 +141,36 @@ static bool sinkwanted() {
 static void mixsink(const int16_t *stereo, int frames) {
   if (frames <= 0) return;
   const pc_backend *b = pc_get_backend();
-  if (b && b->audio) b->audio(stereo, frames, SOUND_RATE);
+  if (b && b->audio && !MIXEXIT) b->audio(stereo, frames, SOUND_RATE);
   if (MIXWAV) wavout_write(stereo, frames);
 }
 
-static void mixclock(int64_t from, int64_t to) {
+// The card plays on every move of the clock, so its count is exact at every
+// port read; the rest is done a millisecond or more at a time (a live clock
+// moves by microseconds at each port access).
+static const int64_t MIXBATCH = PC_PITHZ / 1000;
+static int64_t MIXFROM, MIXTO;  // time the card has played and not yet mixed
+
+static void mixbatch() {
   MIXON = sinkwanted();
-  mixadvance(from, to);
+  if (MIXON && MIXTO > MIXFROM) {
+    feeddsp();
+    feedopl(MIXFROM, MIXTO);
+    mixout(MIXFROM, MIXTO);
+  }
+  DSPBUF.clear();
+  MIXFROM = MIXTO;
+}
+
+static void mixclock(int64_t from, int64_t to) {
+  if (to <= from) return;
+  if (from != MIXTO) {  // the clock was set anew (a backend attached)
+    DSPBUF.clear();
+    MIXFROM = from;
+  }
+  dsp_advance(from, to, DSPBUF);
+  MIXTO = to;
+  if (to - MIXFROM >= MIXBATCH) mixbatch();
 }
 
 static int64_t mixnext(int64_t) { return INT64_MAX; }
@@ -156,9 +184,14 @@ bool pc_audio_ok() {
 // A transfer is still running (the exit lets it play out).
 bool sound_busy() { return dsp_busy(); }
 
-static void closeatexit() { wavout_close(); }
+static void closeatexit() {
+  MIXEXIT = true;  // the backend is gone; only the file takes the rest
+  mixbatch();
+  wavout_close();
+}
 
 void sound_devices_close() {
+  mixbatch();
   wavout_close();
   MIXWAV = false;
 }
@@ -189,6 +222,7 @@ void sound_devices_install() {
     hooked = true;
     atexit(closeatexit);
   }
+  sound_devices_close();  // the last session's file, whole
   uint16_t base;
   int dma;
   blaster(&base, &dma);
@@ -198,8 +232,8 @@ void sound_devices_install() {
   streamopen(DSPSTREAM, 1);
   streamopen(OPLSTREAM, 2);
   DSPBUF.clear();
+  MIXFROM = MIXTO = 0;
   HPIN = HPOUT = 0;
-  sound_devices_close();
   if (!PCOPT.nosound && !PCOPT.audio_out.empty()) {
     MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);
     if (!MIXWAV) fprintf(stderr, "cannot write %s\n", PCOPT.audio_out.c_str());

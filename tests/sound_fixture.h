@@ -58,7 +58,7 @@ class SoundMachine : public ::testing::Test {
     digscramble(samples.data(), (uint32_t)samples.size());
     FILE *f = fopen((dir + "/" + name).c_str(), "wb");
     ASSERT_TRUE(f);
-    fwrite(samples.data(), 1, samples.size(), f);
+    if (!samples.empty()) fwrite(samples.data(), 1, samples.size(), f);
     fclose(f);
   }
   void removefile(const char *name) { remove((dir + "/" + name).c_str()); }

@@ -113,7 +113,7 @@ TEST_F(SB, SlotLimits) {
     SBload(c.slot, "t.dig");
     EXPECT_EQ(sl[c.slot], c.kept) << (int)c.slot << " " << c.len;
     // The samples as they were before scrambling, and nothing beyond them.
-    EXPECT_EQ(0, memcmp(aligned[c.slot], s.data(), c.kept));
+    EXPECT_TRUE(c.kept == 0 || memcmp(aligned[c.slot], s.data(), c.kept) == 0);
     EXPECT_EQ(aligned[c.slot][c.kept], 0x5A);
   }
 }
