@@ -50,6 +50,7 @@ void fmreset() {
 
 // F-number low byte and key byte (key-on clear) of a note. Notes 0..11 sit on
 // the octave's block; higher ones climb twelve to a block, up to block 7.
+// (The original indexed its 12-entry table with them and read past its end.)
 static void notefreq(uint8_t octave, uint16_t note, uint8_t &lo, uint8_t &key) {
   uint16_t f = note_fnum[note % 12];
   unsigned block = (octave & 3u) + note / 12u;

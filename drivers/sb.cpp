@@ -124,7 +124,7 @@ void SBinit() {
 }
 
 void SBload(uint8_t slot, const char *filename) {
-  if (!SBpres || slot > 9) return;
+  if (!SBpres || slot > 9) return;  // the original took any slot number, past its tables
   FILE *f = fopen(datapath(filename), "rb");
   if (!f) f = fopen(datapath("notfound.dig"), "rb");
   if (!f) return;  // the slot keeps its old sound
