@@ -77,6 +77,8 @@ struct pc_backend {
   // Milliseconds of sound still queued (for the exit drain); may be null.
   int (*audio_queued_ms)();
   void (*shutdown)();
+  // Writes what the window shows now as a PNG (live backends); may be null.
+  void (*windowshot)(const char *file);
 };
 void pc_set_backend(const pc_backend &b);
 

@@ -83,7 +83,10 @@ static void apply_event(const pc_event &e) {
       pc_mouse_set(x, y, b);
       break;
     }
-    case EV_SHOT: png_write_screen(e.file.c_str()); break;
+    case EV_SHOT:
+      png_write_screen(e.file.c_str());
+      if (HAVE_BACKEND && BACKEND.windowshot) BACKEND.windowshot((e.file + ".window.png").c_str());
+      break;
     case EV_DUMP: write_dump(e.file); break;
     case EV_QUIT:
       if (QUIT_HOOK && !QUITTING) {

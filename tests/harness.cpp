@@ -31,6 +31,35 @@ std::string readfile(const std::string &path) {
   return ss.str();
 }
 
+quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir) {
+  quinrun r;
+  r.dir = dir.empty() ? scratchdir("prog") : dir;
+  std::string out = r.dir + "/stdout.txt", err = r.dir + "/stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (auto &e : env) {
+      size_t eq = e.find('=');
+      std::string name = e.substr(0, eq), value = e.substr(eq + 1);
+      if (value.empty()) unsetenv(name.c_str());
+      else setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (chdir(r.dir.c_str()) != 0) _exit(127);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+    std::vector<char *> cv;
+    std::vector<std::string> av = argv;
+    for (auto &a : av) cv.push_back(&a[0]);
+    cv.push_back(nullptr);
+    execvp(cv[0], cv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = readfile(out);
+  r.err = readfile(err);
+  return r;
+}
+
 quinrun runquin(const std::vector<std::string> &args, const std::string &script, const std::string &dir) {
   quinrun r;
   r.dir = dir.empty() ? scratchdir("run") : dir;

@@ -24,3 +24,6 @@ quinrun runquin(const std::vector<std::string> &args, const std::string &script 
 // One dump file as name -> value.
 std::vector<std::pair<std::string, std::string>> readdump(const std::string &path);
 std::string dumpvalue(const std::string &path, const std::string &name);
+// Starts argv[0] with argv in dir, with extra NAME=VALUE environment entries
+// (a NAME= entry with no value removes NAME), and waits for it.
+quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir);

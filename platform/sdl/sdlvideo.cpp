@@ -7,8 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
+
+#include "platform/png.h"
 
 #include "platform/host.h"
 #include "platform/script.h"
@@ -45,7 +49,7 @@ void sdl_screenrect(SDL_Rect *r) {
   r->x = (w - rw) / 2, r->y = (h - rh) / 2, r->w = rw, r->h = rh;
 }
 
-static void draw() {
+static void draw(const char *shot = nullptr) {
   SDL_Rect dst;
   sdl_screenrect(&dst);
   int k = dst.h / 200 < dst.w / 320 ? dst.h / 200 : dst.w / 320;
@@ -62,6 +66,13 @@ static void draw() {
   SDL_SetRenderDrawColor(REN, 0, 0, 0, 255);
   SDL_RenderClear(REN);
   SDL_RenderCopy(REN, SHARP, nullptr, &dst);
+  if (shot) {
+    int w, h;
+    SDL_GetRendererOutputSize(REN, &w, &h);
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    if (SDL_RenderReadPixels(REN, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) == 0)
+      png_write_rgb(shot, rgb.data(), w, h);
+  }
   SDL_RenderPresent(REN);
   LASTPRESENT = SDL_GetTicks();
 }
@@ -88,6 +99,10 @@ static void sdl_present(const uint8_t *fb, const uint8_t *dac) {
     SDL_UnlockTexture(SCREEN);
   }
   draw();
+}
+
+static void sdl_windowshot(const char *file) {
+  if (SDL_GetWindowFlags(WIN) & SDL_WINDOW_SHOWN) draw(file);
 }
 
 void sdl_redraw() {
@@ -143,6 +158,15 @@ bool sdl_start(std::string &err) {
           "); run with --headless to play without one";
     return false;
   }
+  // With no display SDL falls back to drawing nowhere; unless that was asked
+  // for, it is no display at all.
+  const char *drv = SDL_GetCurrentVideoDriver();
+  const char *asked = getenv("SDL_VIDEODRIVER");
+  if (drv && (!strcmp(drv, "offscreen") || !strcmp(drv, "dummy")) && !(asked && *asked)) {
+    SDL_Quit();
+    err = "no display to open a window on; run with --headless to play without one";
+    return false;
+  }
   T0 = std::chrono::steady_clock::now();
   WIN = SDL_CreateWindow("Quintrel'95", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
@@ -172,6 +196,7 @@ bool sdl_start(std::string &err) {
   b.pump = sdlinput_pump;
   b.video_mode = sdl_video_mode;
   b.shutdown = sdl_shutdown;
+  b.windowshot = sdl_windowshot;
   if (!PCOPT.nosound && sdlaudio_open && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdlaudio_open(44100)) {
     b.audio = sdl_audio;
     b.audio_queued_ms = sdl_audio_queued;

@@ -1,0 +1,98 @@
+// The SDL2 window, on a virtual X display when one can be started.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/harness.h"
+
+namespace {
+
+// An Xvfb server on a display of its own for the length of a test.
+struct Xserver {
+  pid_t pid = -1;
+  std::string display;
+  bool start() {
+    if (system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
+    for (int n = 90 + getpid() % 50; n < 200; n++) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      struct stat st;
+      if (stat(lock.c_str(), &st) == 0) continue;
+      display = ":" + std::to_string(n);
+      pid = fork();
+      if (pid == 0) {
+        freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char *)nullptr);
+        _exit(127);
+      }
+      for (int i = 0; i < 50; i++) {
+        usleep(100000);
+        if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) return true;
+      }
+      stop();
+    }
+    return false;
+  }
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+  ~Xserver() { stop(); }
+};
+
+// How many pixels of a PNG are not black, and its size.
+bool pngstats(const std::string &file, int &w, int &h, long &lit) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, file.c_str())) return false;
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return false;
+  w = img.width, h = img.height, lit = 0;
+  for (size_t i = 0; i < px.size(); i += 3) lit += px[i] | px[i + 1] | px[i + 2] ? 1 : 0;
+  return true;
+}
+
+}  // namespace
+
+TEST(Window, OpensOnADisplayAndShowsTheScreenAtFourThree) {
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  std::string dir = scratchdir("window");
+  writefile(dir, "s.txt", "150 shot boot.png\n");
+  quinrun r = runprog({QUIN_BIN, "--nosound", "--max-ticks", "300", "--data", QUIN_DATA_DIR, "--save", dir,
+                       "--script", "s.txt"},
+                      {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, dir);
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  int w, h;
+  long lit;
+  ASSERT_TRUE(pngstats(dir + "/boot.png.window.png", w, h, lit)) << r.err;
+  EXPECT_EQ(w * 3, h * 4);  // the default window is 4:3
+  long sw, sh;
+  int w2, h2;
+  long lit2;
+  ASSERT_TRUE(pngstats(dir + "/boot.png", w2, h2, lit2));
+  sw = w2, sh = h2;
+  EXPECT_EQ(sw, 320);
+  EXPECT_EQ(sh, 200);
+  EXPECT_GT(lit2, 0) << "the boot log is on the screen";
+  // scaled up, the same picture lights about the same share of the window
+  double share = (double)lit / (w * h), share2 = (double)lit2 / (sw * sh);
+  EXPECT_NEAR(share, share2, share2 * 0.5 + 0.002);
+}
+
+TEST(Window, WithoutADisplayItSaysSoAndPointsAtHeadless) {
+  quinrun r = runprog({QUIN_BIN, "--nosound"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  // one line of ours says it all (libraries may add their own)
+  size_t at = r.err.find("quintrel: no display");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_LT(r.err.find("--headless", at), r.err.find('\n', at));
+}
