@@ -26,9 +26,9 @@ seeds() {  # a few valid inputs to start from
     fuzz_gd) printf '\000\006\006' >"$d/hdr"; head -c 144 /dev/zero | tr '\0' '\7' >>"$d/hdr"
              printf '\000\001\001abcd' >"$d/small"; printf '\001' >"$d/bad" ;;
     fuzz_pal) head -c 768 /dev/zero | tr '\0' '\77' >"$d/full"; printf 'abc' >"$d/short" ;;
-    fuzz_swap) printf '\240\000' >"$d/a"; head -c 64000 /dev/urandom >>"$d/a"; printf '\377\377xyz' >"$d/b" ;;
+    fuzz_swap) printf '\240\000' >"$d/a"; head -c 64000 /dev/zero | tr '\0' '\7' >>"$d/a"; printf '\377\377xyz' >"$d/b" ;;
     fuzz_resindex) printf '146 0 pic\n768 3 pal\n' >"$d/a"; printf '1 2 a\n3 4 pic' >"$d/b" ;;
-    fuzz_resentry) printf '\000\006\006' >"$d/a"; head -c 900 /dev/urandom >>"$d/a" ;;
+    fuzz_resentry) printf '\000\006\006' >"$d/a"; seq 1 300 >>"$d/a" ;;
   esac
 }
 for src in tests/fuzz/fuzz_*.cpp; do
