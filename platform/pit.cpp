@@ -27,7 +27,7 @@ int64_t pit_next_irq(int64_t after) {
 // The counter runs down from the divisor to 1 and reloads.
 static uint16_t pit_count() {
   int64_t into = NOW - PHASE;
-  if (into < 0) into = 0;
+  if (into < 0) return (uint16_t)(DIVISOR - (uint32_t)((into % DIVISOR + DIVISOR) % DIVISOR));
   uint32_t c = DIVISOR - (uint32_t)(into % DIVISOR);
   return (uint16_t)c;  // 65536 reads as 0
 }
@@ -63,7 +63,10 @@ static void pit_out(uint16_t port, uint8_t v) {
   HIBYTE = false;
   uint32_t d = LOWBYTE | (v << 8);
   DIVISOR = d ? d : 65536;
-  PHASE = NOW;
+  // The new count starts on the next 5 ms boundary of the machine's clock, so
+  // that timer interrupts fall on the boundaries where input arrives, live
+  // and headless alike, and a recorded session replays as it was played.
+  PHASE = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK * PC_SCRIPTTICK;
   pc_set_irq0_next(pit_next_irq(NOW));
 }
 

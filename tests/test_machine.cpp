@@ -98,6 +98,7 @@ TEST_F(Machine, TwoHundredTicksChainEighteenTimesAndAckTheRest) {
     hlt();
     if (TICK != t) {
       ASSERT_EQ(TICK, t + 1) << "one tick per interrupt";
+      ASSERT_EQ(pc_now() % PC_SCRIPTTICK, 0) << "ticks fall on the input boundaries";
       ASSERT_LT(clockticks, 65536);
       pc_stats s = pc_getstats();
       bool chained = s.bios1c_calls != ch;

@@ -16,13 +16,10 @@
 
 #include "platform/host.h"
 #include "platform/script.h"
+#include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlinput.h"
+#include "platform/sound.h"
 
-// The sound side, when it is linked in (platform/sdl/sdlaudio.cpp).
-__attribute__((weak)) bool sdlaudio_open(int rate);
-__attribute__((weak)) void sdlaudio_push(const int16_t *stereo, int frames);
-__attribute__((weak)) int sdlaudio_queued_ms();
-__attribute__((weak)) void sdlaudio_close();
 
 static SDL_Window *WIN;
 static SDL_Renderer *REN;
@@ -138,14 +135,12 @@ static void sdl_video_mode(int mode) {
   }
 }
 
-static void sdl_audio(const int16_t *s, int frames, int rate) {
-  if (sdlaudio_push) sdlaudio_push(s, frames);
-}
-static int sdl_audio_queued() { return sdlaudio_queued_ms ? sdlaudio_queued_ms() : 0; }
+static void sdl_audio(const int16_t *s, int frames, int rate) { sdlaudio_push(s, frames); }
+static int sdl_audio_queued() { return sdlaudio_queued_ms(); }
 
 static void sdl_shutdown() {
   sdlinput_finish();
-  if (sdlaudio_close) sdlaudio_close();
+  sdlaudio_close();
   if (REN) SDL_DestroyRenderer(REN);
   if (WIN) SDL_DestroyWindow(WIN);
   REN = nullptr, WIN = nullptr, SHARP = nullptr, SCREEN = nullptr;
@@ -197,7 +192,7 @@ bool sdl_start(std::string &err) {
   b.video_mode = sdl_video_mode;
   b.shutdown = sdl_shutdown;
   b.windowshot = sdl_windowshot;
-  if (!PCOPT.nosound && sdlaudio_open && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdlaudio_open(44100)) {
+  if (!PCOPT.nosound && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdlaudio_open(SOUND_RATE)) {
     b.audio = sdl_audio;
     b.audio_queued_ms = sdl_audio_queued;
   }
