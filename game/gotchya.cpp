@@ -86,10 +86,8 @@ void dofacesofozric() {
     char name[16];
     snprintf(name, sizeof name, "ozr%d4.gd", n);
     showgd(85, 50, name);
-    SBplay(2, 1);
     snprintf(name, sizeof name, "ozr%d4.dig", n);
-    SBload(1, name);
-    SBplay(1, 1);
+    jingle(name, 1);  // slot 2 first silences whatever plays
     while (TICK < 50 && !kbhit() && !click) {
       click = getmouse();
       if (!click) hlt();
