@@ -108,7 +108,7 @@ class Gotchya : public ::testing::Test {
 
 // The setting of a loss with ships to spare: the plain panel, the ship at
 // (77, 120), spider 20 standing at (250, 150), a key arriving at 2 s.
-inline void resumedloss() {
+inline void resumedloss(uint32_t seed = 1) {
   ships = 3;
   cirzo = 0;
   overloads = 0;
@@ -125,7 +125,7 @@ inline void resumedloss() {
   e.a = 'x';
   e.b = 0x2D;
   pc_post(e);
-  srnd(1);
+  srnd(seed);
   gotchya();
 }
 
