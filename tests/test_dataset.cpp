@@ -1,0 +1,255 @@
+// The data set the build makes: every file the game opens is there, in its
+// format and within its limits, and the palette indices the screens draw
+// with look as the screens mean them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "drivers/digfile.h"
+
+namespace {
+
+std::string datafile(const std::string &name) { return std::string(QUIN_DATA_DIR) + "/" + name; }
+
+bool readall(const std::string &path, std::vector<uint8_t> &out) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  int c;
+  while ((c = fgetc(f)) != EOF) out.push_back((uint8_t)c);
+  fclose(f);
+  return true;
+}
+
+bool havedata() {
+  struct stat st;
+  return stat(datafile("standard.pd").c_str(), &st) == 0;
+}
+
+#define NEEDDATA() \
+  if (!havedata()) GTEST_SKIP() << "the data set is not built"
+
+struct Pic {
+  std::string name;
+  int w, h;
+  bool exact;
+};
+
+// The pictures and their sizes, from where the screens show them.
+std::vector<Pic> pictures() {
+  std::vector<Pic> v;
+  auto frames = [&](const std::string &stem, int n) {
+    for (int i = 0; i < n; i++) v.push_back({stem + std::to_string(i) + ".gd", 12, 12, true});
+  };
+  v.push_back({"mwall.gd", 12, 12, true});
+  v.push_back({"shot.gd", 12, 12, true});
+  frames("ship", 3), frames("rock", 9), frames("mush", 9), frames("snake", 10), frames("exp", 4);
+  frames("spider", 8), frames("bee", 3);
+  v.push_back({"fireship.gd", 12, 12, true});
+  for (const char *s : {"fuzzle.gd", "quintrel.gd", "pavane.gd", "title.gd", "victory.gd", "backgnd0.gd"})
+    v.push_back({s, 320, 200, true});
+  v.push_back({"quin.gd", 34, 10, false});         // status bar at (22, 2)
+  v.push_back({"score0.gd", 12, 12, false});       // x = 161 to 172
+  v.push_back({"score1.gd", 14, 12, false});       // x = 172 to 186
+  v.push_back({"level0.gd", 12, 12, false});
+  v.push_back({"level1.gd", 14, 12, false});
+  v.push_back({"ship-icn.gd", 14, 10, false});     // at (275, 1)
+  v.push_back({"quinbig.gd", 74, 18, false});      // inside the 80 x 21 inset
+  v.push_back({"gameover.gd", 78, 42, false});     // inside the statistics panel
+  for (int i = 1; i <= 4; i++) v.push_back({"ozr" + std::to_string(i) + "4.gd", 150, 120, true});
+  return v;
+}
+
+std::vector<std::pair<std::string, uint32_t>> sounds() {
+  std::vector<std::pair<std::string, uint32_t>> v;
+  for (const char *s : {"squish", "scream", "bonk", "blag", "shot", "exp"}) v.push_back({std::string(s) + ".dig", 16000});
+  for (const char *s : {"blank", "notfound", "ooh", "fuzzle", "silly", "allel", "baby", "3mice", "tele", "bonus",
+                        "energy", "quintrel", "laugh", "gameover", "winner", "loser", "banjo", "music3", "music0",
+                        "music2"})
+    v.push_back({std::string(s) + ".dig", 64000});
+  for (int i = 0; i <= 13; i++) v.push_back({"level" + std::to_string(i) + ".dig", 64000});
+  for (int i = 1; i <= 4; i++) v.push_back({"ozr" + std::to_string(i) + "4.dig", 64000});
+  return v;
+}
+
+std::vector<uint8_t> palette(const std::string &name) {
+  std::vector<uint8_t> p;
+  readall(datafile(name), p);
+  return p;
+}
+
+// Perceived brightness of a palette entry, 0..63.
+double luma(const std::vector<uint8_t> &p, int i) {
+  return 0.3 * p[3 * i] + 0.59 * p[3 * i + 1] + 0.11 * p[3 * i + 2];
+}
+
+double distance(const std::vector<uint8_t> &p, int a, int b) {
+  double d = 0;
+  for (int k = 0; k < 3; k++) d += std::pow(p[3 * a + k] - p[3 * b + k], 2);
+  return std::sqrt(d);
+}
+
+std::vector<uint8_t> samples(const std::string &name) {
+  std::vector<uint8_t> s;
+  readall(datafile(name), s);
+  digunscramble(s.data(), (uint32_t)s.size());
+  return s;
+}
+
+}  // namespace
+
+TEST(DataSet, EveryPictureIsATypeZeroGdOfItsSize) {
+  NEEDDATA();
+  for (auto &p : pictures()) {
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(readall(datafile(p.name), b)) << p.name << " is missing";
+    ASSERT_GE(b.size(), 3u) << p.name;
+    EXPECT_EQ(b[0], 0) << p.name << " is not a type 0 GD file";
+    int w = 2 * b[1], h = 2 * b[2];
+    if (p.exact) {
+      EXPECT_EQ(w, p.w) << p.name;
+      EXPECT_EQ(h, p.h) << p.name;
+    } else {
+      EXPECT_LE(w, p.w) << p.name;
+      EXPECT_LE(h, p.h) << p.name;
+      EXPECT_GT(w * h, 0) << p.name;
+    }
+    EXPECT_EQ(b.size(), 3u + (size_t)w * h) << p.name << " holds more or fewer pixels than its header says";
+  }
+}
+
+TEST(DataSet, PlayFieldSpritesKeepToTheirCell) {
+  NEEDDATA();
+  // Cells are 11 pixels apart: a 12th column or row would touch the next
+  // cell and block the snake there. Every frame has something to show.
+  for (auto &p : pictures()) {
+    if (p.w != 12 || !p.exact || p.name.rfind("exp", 0) == 0) continue;
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(readall(datafile(p.name), b));
+    int ink = 0;
+    for (int i = 0; i < 12; i++) {
+      EXPECT_EQ(b[3 + 11 * 12 + i], 0) << p.name << " reaches into row 11";
+      EXPECT_EQ(b[3 + i * 12 + 11], 0) << p.name << " reaches into column 11";
+    }
+    for (size_t i = 3; i < b.size(); i++) ink += b[i] != 0;
+    EXPECT_GT(ink, p.name == "shot.gd" ? 6 : 20) << p.name << " is nearly empty";
+  }
+}
+
+TEST(DataSet, PalettesAre768SixBitValues) {
+  NEEDDATA();
+  for (const char *n : {"standard.pd", "fire.pd", "fuzzle.pd", "quintrel.pd", "pavane.pd"}) {
+    std::vector<uint8_t> p = palette(n);
+    ASSERT_EQ(p.size(), 768u) << n;
+    for (size_t i = 0; i < p.size(); i++) ASSERT_LT(p[i], 64) << n << " byte " << i;
+  }
+}
+
+TEST(DataSet, StandardPaletteLooksAsTheScreensMeanIt) {
+  NEEDDATA();
+  std::vector<uint8_t> p = palette("standard.pd");
+  ASSERT_EQ(p.size(), 768u);
+  EXPECT_EQ(luma(p, 0), 0);
+  EXPECT_GT(luma(p, 15), 60) << "15 is the white ink";
+  // Bevels: the light edge above the fill above the dark edge.
+  EXPECT_GT(luma(p, 74), luma(p, 70) + 4);
+  EXPECT_GT(luma(p, 70), luma(p, 66) + 4);
+  EXPECT_GT(luma(p, 28), luma(p, 24) + 4);
+  EXPECT_GT(luma(p, 24), luma(p, 20) + 4);
+  EXPECT_LT(luma(p, 22), luma(p, 24)) << "the inset is darker than the panel";
+  EXPECT_LT(luma(p, 16), 8) << "16 is the shadow";
+  // Inks stand out on the fills they are printed on.
+  EXPECT_GT(std::fabs(luma(p, 15) - luma(p, 70)), 25) << "white on the status bar";
+  EXPECT_GT(std::fabs(luma(p, 15) - luma(p, 24)), 20) << "white on the panel";
+  EXPECT_GT(std::fabs(luma(p, 1) - luma(p, 24)), 15) << "the dark ink on the panel";
+  EXPECT_GT(std::fabs(luma(p, 14) - luma(p, 37)), 25) << "yellow on the name-entry bar";
+  EXPECT_GT(distance(p, 12, 38), 30) << "the energy meter in its gauge";
+  EXPECT_GT(distance(p, 2, 22), 20) << "green on the inset";
+  // The named colours are what they say.
+  EXPECT_GT(p[3 * 12], 50) << "12 is a bright red";
+  EXPECT_LT(p[3 * 12 + 1], 30);
+  EXPECT_GT(p[3 * 4], p[3 * 4 + 1] + 20) << "4 is a dark red";
+  EXPECT_LT(luma(p, 4), luma(p, 12));
+  EXPECT_GT(p[3 * 2 + 1], p[3 * 2] + 20) << "2 is green";
+  EXPECT_GT(p[3 * 14] + p[3 * 14 + 1], 100) << "14 is yellow";
+  EXPECT_LT(p[3 * 14 + 2], 40);
+  for (int i = 24; i <= 31; i++) EXPECT_GT(luma(p, i), 15) << "star colour " << i << " on black";
+  for (int i = 116; i <= 127; i++) EXPECT_GT(luma(p, i), 35) << "spark colour " << i;
+}
+
+TEST(DataSet, CollisionIdsAreDistinctColours) {
+  NEEDDATA();
+  // The game-over 'c' screen shows the collision page as colours.
+  std::vector<uint8_t> p = palette("standard.pd");
+  ASSERT_EQ(p.size(), 768u);
+  std::vector<int> ids = {0, 1, 2, 3, 5, 9, 110, 150, 151, 200};
+  for (size_t a = 0; a < ids.size(); a++)
+    for (size_t b = a + 1; b < ids.size(); b++)
+      EXPECT_GT(distance(p, ids[a], ids[b]), 12) << ids[a] << " and " << ids[b] << " look alike";
+  for (int i = 100; i <= 119; i++) EXPECT_GT(luma(p, i), 8) << "segment id " << i << " is visible on black";
+}
+
+TEST(DataSet, FirePaletteRisesFromBlackToWhite) {
+  NEEDDATA();
+  std::vector<uint8_t> p = palette("fire.pd");
+  ASSERT_EQ(p.size(), 768u);
+  EXPECT_EQ(luma(p, 0), 0);
+  EXPECT_GT(luma(p, 255), 60);
+  for (int i = 1; i < 256; i++) EXPECT_GE(luma(p, i) + 0.5, luma(p, i - 1)) << "heat " << i;
+  EXPECT_GT(p[3 * 64], p[3 * 64 + 1] + 10) << "low heat is red";
+  EXPECT_GT(luma(p, 200), 45) << "the victory text (heat 200) reads on the dark pit";
+}
+
+TEST(DataSet, SoundsFitTheirSlots) {
+  NEEDDATA();
+  for (auto &s : sounds()) {
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(readall(datafile(s.first), b)) << s.first << " is missing";
+    EXPECT_GT(b.size(), 0u) << s.first;
+    EXPECT_LE(b.size(), s.second) << s.first << " is longer than its slot";
+  }
+  std::vector<uint8_t> blank = samples("blank.dig");
+  EXPECT_GT(blank.size(), 700u) << "the idle sound must outlast the refill's 700 bytes";
+  for (uint8_t v : blank) ASSERT_EQ(v, 128) << "blank.dig is not silent";
+}
+
+TEST(DataSet, SoundsAreNotSilentAndDoNotClip) {
+  NEEDDATA();
+  for (auto &s : sounds()) {
+    if (s.first == "blank.dig") continue;
+    std::vector<uint8_t> v = samples(s.first);
+    int peak = 0, clipped = 0;
+    for (uint8_t x : v) peak = std::max(peak, std::abs(x - 128)), clipped += x == 0 || x == 255;
+    EXPECT_GT(peak, 40) << s.first << " is too quiet";
+    EXPECT_EQ(clipped, 0) << s.first << " clips";
+  }
+}
+
+TEST(DataSet, MusicLoopsEndInSilence) {
+  NEEDDATA();
+  // The refill restarts the loop with 90 to 700 bytes still to play; those
+  // bytes are silent and the loop starts from silence, so nothing clicks.
+  for (const char *n : {"music3.dig", "music0.dig", "music2.dig"}) {
+    std::vector<uint8_t> v = samples(n);
+    ASSERT_GT(v.size(), 11111u) << n << " is shorter than a second";
+    for (size_t i = v.size() - 700; i < v.size(); i++) ASSERT_EQ(v[i], 128) << n << " at " << i;
+    EXPECT_LE(std::abs(v[0] - 128), 2) << n << " starts with a step";
+    int peak = 0;
+    for (size_t i = 0; i < v.size() - 700; i++) peak = std::max(peak, std::abs(v[i] - 128));
+    EXPECT_GT(peak, 60) << n;
+  }
+}
+
+TEST(DataSet, TheLevelFanfaresDiffer) {
+  NEEDDATA();
+  std::vector<std::vector<uint8_t>> all;
+  for (int i = 0; i <= 13; i++) {
+    all.push_back(samples("level" + std::to_string(i) + ".dig"));
+    for (int j = 0; j < i; j++) EXPECT_NE(all[i], all[j]) << "level" << i << " is level" << j;
+  }
+}
