@@ -35,3 +35,4 @@ void pit_install();
 void vga_install();
 void bios_set_mouse_vector();
 bool pc_vector1c_is_bios();
+void mouse_poweron();

@@ -13,6 +13,11 @@ void mouse_reset() {
   MBUTTONS = 0;
   SHOWN = -1;
 }
+// Power-on: a driver is installed unless --nomouse says otherwise.
+void mouse_poweron() {
+  PRESENT = true;
+  mouse_reset();
+}
 bool mouse_present() { return PRESENT && !PCOPT.nomouse; }
 void pc_mouse_present(bool yes) {
   PRESENT = yes;

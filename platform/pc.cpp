@@ -344,7 +344,7 @@ void pc_reset() {
   RET_NEXT = vga_next_start(-1);
   STATS.video_mode = vga_mode();
   kbd_reset();
-  mouse_reset();
+  mouse_poweron();
   bios_install();
   pc_install_devices();
 }
