@@ -5,12 +5,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+
 #include "drivers/digfile.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -252,4 +256,31 @@ TEST(DataSet, TheLevelFanfaresDiffer) {
     all.push_back(samples("level" + std::to_string(i) + ".dig"));
     for (int j = 0; j < i; j++) EXPECT_NE(all[i], all[j]) << "level" << i << " is level" << j;
   }
+}
+
+TEST(DataSet, TheBuildIsReproducible) {
+  NEEDDATA();
+#ifndef QUINTOOL_BIN
+  GTEST_SKIP() << "quintool is not built";
+#else
+  // A second build from the same sources gives the same files, byte for byte.
+  std::string dir = scratchdir("rebuild");
+  quinrun r = runprog({QUINTOOL_BIN, "build-assets", std::string(QUIN_SRC_DIR) + "/assets", dir + "/data"}, {}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto names = [](const std::string &d) {
+    std::vector<std::string> v;
+    if (DIR *h = opendir(d.c_str())) {
+      while (dirent *e = readdir(h))
+        if (e->d_name[0] != '.') v.push_back(e->d_name);
+      closedir(h);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::vector<std::string> a = names(QUIN_DATA_DIR), b = names(dir + "/data");
+  EXPECT_EQ(a, b);
+  for (auto &n : a) EXPECT_EQ(readfile(datafile(n)), readfile(dir + "/data/" + n)) << n << " differs";
+  std::string cmd = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+#endif
 }
