@@ -25,7 +25,10 @@ void dobee(uint8_t i) {
   else
     b.x -= b.dx;
   b.y += b.dy;
-  if (b.y > 189) resetbee(i);  // never drawn below 189
+  // Never drawn below 189. The step goes on from the new place; if that is
+  // held back, the bee waits at the bottom instead and resets again when it
+  // next flies.
+  if (b.y > 189) resetbee(i);
   if (++b.anim > 8) b.anim = 0;
   uint8_t *look = sprframe(beepic, b.anim / 4);
   uint8_t h = chksprcol(b.x, b.y, look, ID_BEE);

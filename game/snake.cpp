@@ -100,6 +100,8 @@ static void stepsegment(int i) {
     const actor &p = inv[i - 1];
     if (abs(s.x - p.x) > 11 || abs(s.y - p.y) > 11) s.head = 1;
   }
+  // The whole 12 x 12 old cell: a mushroom it dropped onto goes with it, and
+  // so does the first row and column of whatever stands in the next cells.
   clrgdcol(ox, oy, body());
   ovlsprcol(s.x, s.y, segframe(s), id);
 }
