@@ -149,3 +149,21 @@ TEST(Frontend, RestartSkipsTheTitleAndTheTableAndQDuringPlayQuits) {
   EXPECT_GT(std::stol(dumpvalue(again, "turns")), 0);
   EXPECT_FALSE(exists(r.dir + "/quintrel.sco"));  // the table was never shown
 }
+
+// 'q' on the statistics panel leaves at once: the credits, no table.
+TEST(Frontend, QOnTheGameOverPanelQuits) {
+  NEEDDATA();
+  std::string script =
+      "700 key space\n"
+      "1000 key esc\n"
+      "2100 key x\n"  // ends the fire
+      "2400 key R\n"  // upper case is no command: the panel stays
+      "2500 dump panel.txt\n"
+      "2600 key q\n";
+  quinrun r = runquin({"--seed", "4", "--max-ticks", "5000", "!"}, script);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, credits());
+  EXPECT_EQ(dumpvalue(r.dir + "/panel.txt", "gameover"), "1");
+  EXPECT_EQ(dumpvalue(r.dir + "/panel.txt", "restart"), "0");
+  EXPECT_FALSE(exists(r.dir + "/quintrel.sco"));
+}
