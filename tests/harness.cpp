@@ -3,10 +3,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+// Scratch directories go when the whole run has passed; a failed run keeps
+// them for a look.
+static std::vector<std::string> SCRATCH;
+namespace {
+struct Sweeper : ::testing::Environment {
+  void TearDown() override {
+    if (!::testing::UnitTest::GetInstance()->Passed() || getenv("QUIN_KEEP")) return;
+    for (auto &d : SCRATCH) {
+      std::error_code ec;
+      std::filesystem::remove_all(d, ec);
+    }
+  }
+};
+const auto *SWEEPER = ::testing::AddGlobalTestEnvironment(new Sweeper);
+}  // namespace
 
 std::string scratchdir(const std::string &tag) {
   const char *t = getenv("TMPDIR");
@@ -14,6 +33,7 @@ std::string scratchdir(const std::string &tag) {
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back(0);
   char *d = mkdtemp(buf.data());
+  if (d) SCRATCH.push_back(d);
   return d ? d : "";
 }
 
