@@ -9,7 +9,6 @@
 #include "game/quin.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"
-#include "platform/sound.h"
 
 const char BANNER[] = " v0.95 beta  Fuzzle Software 1995\n";  // the whole first line stays within 53 characters
 

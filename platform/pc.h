@@ -83,6 +83,9 @@ void delay(unsigned n);
 uint32_t timeofday();
 // The environment (BLASTER). Headless runs see only what --env gave.
 const char *getenv_dos(const char *name);
+// Whether the host's sound output works (false when a live run wanted an
+// audio device and found none): the boot log reports it like a missing card.
+bool pc_audio_ok();
 // End the program: flush, close the window, let the sound play out (at most
 // max_drain_ms), exit with code. Never returns.
 [[noreturn]] void pc_exit(int code, unsigned max_drain_ms = 0);
