@@ -54,13 +54,13 @@ void eye(Canvas &c, double x, double y, int mood, int side) {
   c.set((int)x - 5, (int)(y - ry / 2), 15);
   if (mood == 4) {  // heavy lids
     for (int k = -12; k <= 12; k++)
-      for (int d = 0; d < 5; d++) c.set((int)x + k, (int)(y - ry + d + side * k * 0.18), 132);
+      for (int d = 0; d < 5; d++) c.set((int)x + k, (int)(y - ry + d - side * k * 0.18), 132);
   }
 }
 
 void brows(Canvas &c, int mood) {
   for (int s = -1; s <= 1; s += 2) {
-    double tilt = mood == 4 ? 0.45 : mood == 2 && s > 0 ? -0.4 : -0.15;
+    double tilt = mood == 4 ? -0.5 : mood == 2 && s > 0 ? 0.4 : -0.15;
     for (int k = -12; k <= 12; k++) {
       double x = 75 + s * 24 + k, y = 38 + s * k * tilt - (mood == 2 && s > 0 ? 5 : 0);
       fillcircle(c, x, y, 2.2, 129);
@@ -85,7 +85,7 @@ void mouth(Canvas &c, int mood) {
     for (int y = 0; y < 8 && mood == 2; y++) c.set((int)tx, (int)ty - 6 + y, 242);
   } else {  // a grin with clenched teeth
     for (int k = -34; k <= 34; k++) {
-      double x = 75 + k, top = 80 + 0.006 * k * k * (mood == 4 ? 1.6 : 0.9) - (mood == 4 ? 4 : 0);
+      double x = 75 + k, top = 86 - 0.008 * k * k * (mood == 4 ? 1.4 : 1.0);
       double bot = top + 12 - std::fabs(k) * 0.22;
       for (int y = (int)top - 1; y <= (int)bot + 1; y++) c.set((int)x, y, 16);
       for (int y = (int)top; y <= (int)bot; y++) c.set((int)x, y, (k + 34) % 7 == 0 || y == (int)((top + bot) / 2) ? 197 : 205);

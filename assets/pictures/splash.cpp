@@ -36,7 +36,7 @@ PICTURE("fuzzle.gd", fuzzle) {
   }
   fillellipse(c, 160, 86, 6, 4, 138);  // nose
   fillcircle(c, 158, 85, 1.5, 142);
-  for (int x = 146; x <= 174; x++) c.set(x, 96 + (int)(0.02 * (x - 160) * (x - 160)) - 4, 36);  // smile
+  for (int x = 146; x <= 174; x++) fillcircle(c, x, 95 - 0.02 * (x - 160) * (x - 160), 1.2, 36);  // smile
   Lettering l;
   l.sx = 4, l.sy = 4;
   l.first = 68, l.last = 94;

@@ -46,9 +46,9 @@ PICTURE("title.gd", title) {
     int x = r.below(320), y = r.below(120);
     c.set(x, y, (uint8_t)(22 + r.below(10)));
   }
-  fillcircle(c, 272, 30, 13, 205);  // the moon
-  fillcircle(c, 277, 27, 12, 201);
-  fillcircle(c, 268, 26, 3, 207);
+  fillcircle(c, 286, 66, 11, 205);  // the moon
+  fillcircle(c, 290, 63, 10, 201);
+  fillcircle(c, 283, 62, 2.5, 207);
   meadow(c, A);
   snake(c, A);
   // The name across the top.

@@ -71,7 +71,7 @@ static void pit(Canvas &c) {
   for (int y = 102; y < 200; y++)
     for (int x = 0; x < 320; x++) {
       double n = fbm(x / 14.0, y / 9.0, 3, 99);
-      double v = (y - 100) * 1.6 + 90 * n - 20;
+      double v = (y - 100) * 0.8 + 70 * n - 10;  // a dull glow: the ship and the flames stand out
       c.set(x, y, (uint8_t)std::max(0.0, std::min(250.0, v)));
     }
   // Rock ledges on both sides of the pit.
