@@ -25,7 +25,7 @@ bool readbytes(const std::string &path, std::vector<uint8_t> &out, std::string &
 bool writebytes(const std::string &path, const std::vector<uint8_t> &data, std::string &err) {
   FILE *f = fopen(path.c_str(), "wb");
   if (!f) return err = path + ": cannot create", false;
-  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  bool ok = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = (fclose(f) == 0) && ok;
   if (!ok) return err = path + ": write error", false;
   return true;
