@@ -234,14 +234,22 @@ TEST(DataSet, SoundsAreNotSilentAndDoNotClip) {
   }
 }
 
-TEST(DataSet, MusicLoopsEndInSilence) {
+TEST(DataSet, SoundsEndInSilenceThatMayBeCut) {
   NEEDDATA();
-  // The refill restarts the loop with 90 to 700 bytes still to play; those
-  // bytes are silent and the loop starts from silence, so nothing clicks.
+  // The refill restarts the idle slot (or the music loop) with 90 to 700
+  // bytes still to play; those bytes are silent, so nothing clicks.
+  for (auto &s : sounds()) {
+    std::vector<uint8_t> v = samples(s.first);
+    ASSERT_GT(v.size(), 700u) << s.first;
+    for (size_t i = v.size() - 700; i < v.size(); i++) ASSERT_EQ(v[i], 128) << s.first << " at " << i;
+  }
+}
+
+TEST(DataSet, MusicLoopsRestartFromSilence) {
+  NEEDDATA();
   for (const char *n : {"music3.dig", "music0.dig", "music2.dig"}) {
     std::vector<uint8_t> v = samples(n);
-    ASSERT_GT(v.size(), 11111u) << n << " is shorter than a second";
-    for (size_t i = v.size() - 700; i < v.size(); i++) ASSERT_EQ(v[i], 128) << n << " at " << i;
+    ASSERT_GT(v.size(), 3 * 11111u) << n << " is shorter than three seconds";
     EXPECT_LE(std::abs(v[0] - 128), 2) << n << " starts with a step";
     int peak = 0;
     for (size_t i = 0; i < v.size() - 700; i++) peak = std::max(peak, std::abs(v[i] - 128));

@@ -143,6 +143,8 @@ TEST_F(ToolSources, SoundsRenderTheSameEveryTime) {
   ASSERT_TRUE(render(text, a, loop)) << err;
   ASSERT_TRUE(render(text, b, loop)) << err;
   EXPECT_EQ(a, b);
+  ASSERT_GT(a.size(), (size_t)LOOPTAIL);
+  for (size_t i = a.size() - LOOPTAIL; i < a.size(); i++) ASSERT_EQ(a[i], 0.f) << "every sound ends in silence";
   float peak = 0;
   for (float v : a) peak = std::max(peak, std::fabs(v));
   EXPECT_NEAR(peak, 0.8, 1e-4) << "the sound is brought to its peak level";

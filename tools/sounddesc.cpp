@@ -226,6 +226,8 @@ bool renderblock(const SoundBlock &b, const std::string &tmpdir, std::vector<flo
   }
   if (!resample(s, SYNTHRATE, 11111, out, err)) return false;
   normalize(out, peak);
-  if (isloop) out.resize(out.size() + LOOPTAIL, 0.f);
+  // The game cuts the last 90 to 700 bytes of whatever plays when it starts
+  // the idle slot again, so every sound ends in silence that may be cut.
+  out.resize(out.size() + LOOPTAIL, 0.f);
   return true;
 }

@@ -45,6 +45,7 @@ bool setlayer(Layer &l, const std::string &kv, std::string &why);
 // One "post" line (its words) applied to s; peak= sets the final level.
 bool postline(const std::vector<std::string> &w, std::vector<float> &s, double &peak, std::string &why);
 bool rendertune(const SoundBlock &b, std::vector<float> &s, bool &isloop, double &peak, std::string &err);
-// The silent tail of a music loop: the game restarts a loop when fewer than
-// 700 bytes are left, so the last 700 bytes may be cut and must be silent.
+// The silent tail of every sound: the game restarts the idle slot (or a
+// music loop) when fewer than 700 bytes are left, so the last 700 bytes of
+// any sound may be cut and are silent.
 constexpr int LOOPTAIL = 720;
