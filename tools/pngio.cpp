@@ -76,7 +76,7 @@ bool readpng(const std::string &path, PngPicture &out, std::string &err) {
   }
   png_init_io(p, f.f);
   png_set_sig_bytes(p, 8);
-  png_set_user_limits(p, 16384, 16384);
+  png_set_user_limits(p, 4096, 4096);  // far beyond any GD picture, small enough to hold
   png_read_info(p, info);
   int w = (int)png_get_image_width(p, info), h = (int)png_get_image_height(p, info);
   int type = png_get_color_type(p, info), depth = png_get_bit_depth(p, info);

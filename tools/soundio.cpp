@@ -35,13 +35,14 @@ bool readsound(const std::string &path, std::vector<float> &mono, int &rate, std
   SF_INFO info = {};
   SNDFILE *sf = sf_open(path.c_str(), SFM_READ, &info);
   if (!sf) return err = path + ": not a readable sound file (" + sf_strerror(nullptr) + ")", false;
-  if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 384000 || info.frames < 0) {
+  if (info.channels < 1 || info.channels > 16 || info.samplerate < 1000 || info.samplerate > 384000 ||
+      info.frames < 0) {
     sf_close(sf);
     return err = path + ": unsupported channel count or rate", false;
   }
-  if (info.frames > (sf_count_t)384000 * 600) {
+  if (info.frames * info.channels > (sf_count_t)48000 * 2 * 300) {
     sf_close(sf);
-    return err = path + ": longer than ten minutes", false;
+    return err = path + ": too long (more than five minutes of stereo)", false;
   }
   std::vector<float> inter((size_t)info.frames * info.channels);
   sf_count_t got = sf_readf_float(sf, inter.data(), info.frames);

@@ -22,7 +22,7 @@ static void meadow(Canvas &c, const Assets &A) {
   // Mushrooms: big ones at the sides, small ones scattered in between.
   struct M { int f, x, y, s; } ms[] = {{0, 8, 92, 4}, {4, 262, 96, 4}, {2, 40, 132, 3}, {6, 226, 130, 3},
                                        {1, 72, 150, 2}, {7, 216, 156, 2}, {3, 14, 160, 2}, {5, 290, 152, 2},
-                                       {8, 92, 168, 1}, {2, 206, 170, 1}, {5, 120, 158, 1}, {0, 190, 160, 1}};
+                                       {8, 92, 168, 1}, {2, 300, 176, 1}, {5, 120, 158, 1}, {0, 190, 160, 1}};
   for (auto &m : ms) blitscaled(c, A.grid("mush" + std::to_string(m.f) + ".gd"), m.x, m.y, m.s);
   // Rocks in the grass.
   blitscaled(c, A.grid("rock2.gd"), 60, 176, 2);
