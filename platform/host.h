@@ -81,6 +81,8 @@ struct pc_backend {
   void (*windowshot)(const char *file);
 };
 void pc_set_backend(const pc_backend &b);
+// The code the program is ending with (set by pc_exit before the backend's shutdown).
+extern int PC_EXITCODE;
 
 // ---- options -----------------------------------------------------------------------
 struct pc_options {

@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/script.h"
 #include "platform/sound.h"
 
 int64_t NOW;
@@ -70,7 +71,29 @@ static void write_dump(const std::string &file) {
   fclose(f);
 }
 
+// --record: every event as it reaches the machine, with its tick, as a script.
+static FILE *RECORD;
+extern uint32_t PC_TIMEOFDAY;
+static void record(const pc_event &e) {
+  if (PCOPT.record.empty()) return;
+  if (!RECORD) {
+    RECORD = fopen(PCOPT.record.c_str(), "w");
+    if (!RECORD) {
+      fprintf(stderr, "quintrel: cannot write %s\n", PCOPT.record.c_str());
+      PCOPT.record.clear();
+      return;
+    }
+    fprintf(RECORD, "# a recorded session; replay it with: quintrel --headless --seed %u --script FILE\n",
+            PC_TIMEOFDAY);
+  }
+  pc_event r = e;
+  r.tick = NOW / PC_SCRIPTTICK;
+  fprintf(RECORD, "%s\n", script_line(r).c_str());
+  fflush(RECORD);
+}
+
 static void apply_event(const pc_event &e) {
+  record(e);
   switch (e.kind) {
     case EV_KEY: pc_key(e.a, e.b); break;
     case EV_MOUSE:
@@ -152,20 +175,25 @@ static void deliver_due() {
   check_limit();
 }
 
+// The machine's clock moves only inside waits, live as well as headless: a
+// live wait sleeps until real time has caught up with it. What the program
+// computes between two waits takes no machine time, so a live session and
+// its headless replay see the same ticks at the same points.
 static void sync_time() {
-  if (pc_live()) {
+  // A live program that polls without waiting is not left frozen: after many
+  // polls the clock jumps to real time.
+  if (pc_live() && POLLS > 100000) {
     int64_t t = BACKEND.now();
     if (t > NOW) NOW = t;
+    POLLS = 0;
   }
 }
 
-static const char *LASTPOLL = "";
 void pc_contact(const char *what) {
   int64_t before = NOW;
   sync_time();
   if (HAVE_BACKEND && BACKEND.pump && pc_live()) BACKEND.pump();
   if (NOW == before) {
-    LASTPOLL = what;
     if (++POLLS > PC_POLL_LIMIT && !pc_live()) {
       fflush(stdout);
       fprintf(stderr, "the program polled %s %llu times without time passing (a wait loop without hlt?)\n",
@@ -180,7 +208,6 @@ void pc_contact(const char *what) {
 
 // ---- the program's view -------------------------------------------------------------
 void hlt() {
-  sync_time();
   int64_t t = std::min({IFLAG ? IRQ0_NEXT : INT64_MAX, RET_NEXT, next_event_time()});
   int64_t edge = vga_next_edge(NOW);
   if (edge < t) t = edge;
@@ -190,8 +217,7 @@ void hlt() {
   if (t <= NOW) t = NOW + 1;
   if (t == INT64_MAX) t = NOW + PC_SCRIPTTICK;
   if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(t);
-  if (pc_live()) sync_time();
-  else NOW = std::max(NOW, t);
+  NOW = std::max(NOW, t);
   POLLS = 0;
   if (HAVE_BACKEND && BACKEND.pump) BACKEND.pump();
   deliver_due();
@@ -199,15 +225,12 @@ void hlt() {
 
 void pc_wait_until(int64_t t) {
   while (NOW < t) {
-    sync_time();
-    if (NOW >= t) break;
     int64_t stop = t;
     int64_t n = std::min({IFLAG ? IRQ0_NEXT : INT64_MAX, RET_NEXT, next_event_time()});
     if (n < stop) stop = n;
     if (stop <= NOW) stop = NOW + 1;
     if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(stop);
-    if (pc_live()) sync_time();
-    else NOW = std::max(NOW, stop);
+    NOW = std::max(NOW, stop);
     POLLS = 0;
     if (HAVE_BACKEND && BACKEND.pump) BACKEND.pump();
     deliver_due();

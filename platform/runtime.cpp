@@ -10,9 +10,12 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 
+int PC_EXITCODE;
+
+uint32_t PC_TIMEOFDAY;  // what the program was last told, for --record
 uint32_t timeofday() {
-  if (PCOPT.seed_given || PCOPT.headless) return PCOPT.seed;
-  return (uint32_t)time(nullptr);
+  if (PCOPT.seed_given || PCOPT.headless) return PC_TIMEOFDAY = PCOPT.seed;
+  return PC_TIMEOFDAY = (uint32_t)time(nullptr);
 }
 
 const char *getenv_dos(const char *name) {
@@ -73,6 +76,7 @@ void pc_exit(int code, unsigned max_drain_ms) {
   if (PCOPT.exit_report)
     fprintf(stderr, "exit %d: timer divisor %u, vector 1Ch %s\n", code, pc_pit_divisor(),
             pc_vector1c_is_bios() ? "restored" : "still hooked");
+  PC_EXITCODE = code;
   if (b && b->shutdown) b->shutdown();
   fflush(nullptr);
   exit(code);

@@ -100,3 +100,31 @@ TEST(Window, WithoutADisplayItSaysSoAndPointsAtHeadless) {
   ASSERT_NE(at, std::string::npos) << r.err;
   EXPECT_LT(r.err.find("--headless", at), r.err.find('\n', at));
 }
+
+TEST(Window, ALiveSessionReplaysHeadlessExactly) {
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  std::string live = scratchdir("live"), again = scratchdir("replay");
+  writefile(live, "s.txt",
+            "300 key space\n2600 key space\n3000 mouse 320 150\n3100 down 1\n3600 dump d1.txt\n"
+            "4200 up 1\n4300 dump d2.txt\n");
+  quinrun r = runprog({QUIN_BIN, "--max-ticks", "4400", "--data", QUIN_DATA_DIR, "--save", live, "--script",
+                       "s.txt", "--record", "rec.txt"},
+                      {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                       "ASAN_OPTIONS=detect_leaks=0"},
+                      live);
+  ASSERT_EQ(r.code, 3) << r.err;
+  std::string rec = readfile(live + "/rec.txt");
+  size_t at = rec.find("--seed ");
+  ASSERT_NE(at, std::string::npos) << rec;
+  std::string seed = rec.substr(at + 7, rec.find(' ', at + 7) - at - 7);
+  writefile(again, "rec.txt", rec);
+  quinrun h = runquin({"--seed", seed, "--max-ticks", "4400"}, rec, again);
+  ASSERT_EQ(h.code, 3) << h.err;
+  for (const char *d : {"d1.txt", "d2.txt"}) {
+    auto a = readdump(live + "/" + d), b = readdump(again + "/" + d);
+    ASSERT_FALSE(a.empty()) << d;
+    EXPECT_EQ(a, b) << d;
+  }
+  EXPECT_NE(dumpvalue(live + "/d2.txt", "turns"), "0");
+}

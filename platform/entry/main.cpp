@@ -42,6 +42,7 @@ int main(int argc, char **argv) {
   std::vector<char *> av;
   for (auto &a : args) av.push_back(&a[0]);
   av.push_back(nullptr);
+  if (!PCOPT.headless) sdl_run(dosmain, (int)args.size(), av.data());
   dosmain((int)args.size(), av.data());
   pc_exit(0);
 }

@@ -1,41 +1,49 @@
 #include "platform/sdl/sdlinput.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/script.h"
 
 static SDL_Window *WIN;
-static uint32_t LASTPUMP;
+static std::mutex INBOX_LOCK;
+static std::vector<pc_event> INBOX;  // events on their way to the machine
 static int MOUSEX = 320, MOUSEY = 100, BUTTONS;
 static double RELX = 320, RELY = 100;
-static FILE *RECORD;
 
 void sdlinput_start(SDL_Window *win) {
   WIN = win;
   SDL_StartTextInput();
   if (PCOPT.grab) SDL_SetRelativeMouseMode(SDL_TRUE);
   else SDL_ShowCursor(SDL_DISABLE);  // the game never shows a pointer
-  if (!PCOPT.record.empty()) {
-    RECORD = fopen(PCOPT.record.c_str(), "w");
-    if (!RECORD) fprintf(stderr, "quintrel: cannot write %s\n", PCOPT.record.c_str());
-    else fprintf(RECORD, "# recorded input; replay with --headless --script\n");
-  }
 }
 
-void sdlinput_finish() {
-  if (RECORD) fclose(RECORD);
-  RECORD = nullptr;
-}
+void sdlinput_finish() {}
 
 // Input reaches the program at the next 5 ms boundary; logged with it, it replays.
 static void post(pc_evkind k, int a = 0, int b = 0) {
   pc_event e;
-  e.tick = (pc_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+  e.tick = (sdl_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
   e.kind = k, e.a = a, e.b = b;
-  pc_post(e);
-  if (RECORD) fprintf(RECORD, "%s\n", script_line(e).c_str());
+  std::lock_guard<std::mutex> g(INBOX_LOCK);
+  INBOX.push_back(e);
+}
+
+void sdlinput_drain() {
+  std::vector<pc_event> got;
+  {
+    std::lock_guard<std::mutex> g(INBOX_LOCK);
+    got.swap(INBOX);
+  }
+  for (auto &e : got) {
+    // an event the machine takes late goes in at its next boundary
+    int64_t next = (pc_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+    if (e.tick < next) e.tick = next;
+    pc_post(e);
+  }
 }
 
 static void pointer(int wx, int wy) {
@@ -106,34 +114,28 @@ static void text(const char *t) {
   }
 }
 
-void sdlinput_pump() {
-  uint32_t now = SDL_GetTicks();
-  if (now == LASTPUMP) return;
-  LASTPUMP = now;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: post(EV_QUIT); break;
-      case SDL_KEYDOWN: keydown(e.key); break;
-      case SDL_TEXTINPUT: text(e.text.text); break;
-      case SDL_MOUSEMOTION:
-        if (PCOPT.grab) relative(e.motion.xrel, e.motion.yrel);
-        else pointer(e.motion.x, e.motion.y);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        int bit = buttonbit(e.button.button);
-        if (!bit) break;
-        bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (down == !!(BUTTONS & bit)) break;
-        BUTTONS = down ? BUTTONS | bit : BUTTONS & ~bit;
-        post(down ? EV_DOWN : EV_UP, bit);
-        break;
-      }
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          sdl_redraw();
-        break;
+void sdlinput_event(const SDL_Event &e) {
+  switch (e.type) {
+    case SDL_QUIT: post(EV_QUIT); break;
+    case SDL_KEYDOWN: keydown(e.key); break;
+    case SDL_TEXTINPUT: text(e.text.text); break;
+    case SDL_MOUSEMOTION:
+      if (PCOPT.grab) relative(e.motion.xrel, e.motion.yrel);
+      else pointer(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int bit = buttonbit(e.button.button);
+      if (!bit) break;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (down == !!(BUTTONS & bit)) break;
+      BUTTONS = down ? BUTTONS | bit : BUTTONS & ~bit;
+      post(down ? EV_DOWN : EV_UP, bit);
+      break;
     }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        sdl_redraw();
+      break;
   }
 }

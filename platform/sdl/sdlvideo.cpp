@@ -1,41 +1,63 @@
 // The live backend: an SDL2 window showing the 320 x 200 screen at 4:3 with
 // sharp scaling, real time for the machine's clock, host input into the BIOS
 // keyboard buffer and the mouse driver.
+//
+// Two threads: the main thread is the monitor and the keyboard (SDL's window,
+// events and drawing, which may block on the display's refresh); the machine
+// runs the program on a thread of its own and hands over a copy of the
+// screen at every retrace. Nothing of the program runs on the main thread.
 #include "platform/sdl/sdlvideo.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-#include "platform/png.h"
-
 #include "platform/host.h"
-#include "platform/script.h"
+#include "platform/pc.h"
+#include "platform/png.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlinput.h"
 #include "platform/sound.h"
-
 
 static SDL_Window *WIN;
 static SDL_Renderer *REN;
 static SDL_Texture *SCREEN;  // 320 x 200, streaming
 static SDL_Texture *SHARP;   // 320k x 200k, nearest from SCREEN
 static int SHARPK;
-static uint8_t LASTFB[64000], LASTDAC[768];
-static bool DIRTY = true;
-static uint32_t LASTPRESENT;
-static int REFRESH = 60;
 static std::chrono::steady_clock::time_point T0;
+static uint32_t WAKE;
+static int REFRESH = 60;  // SDL user event that wakes the main thread
 
-static int64_t sdl_now() {
+// What the machine hands the main thread, under LOCK.
+static std::mutex LOCK;
+static std::condition_variable DONE;
+static uint8_t FB[64000], DAC[768];
+static uint64_t FRAMESEQ, SHOWNSEQ;
+static int WANTMODE = 3, SHOWNMODE = 3;
+static bool QUITTING;
+static std::string SHOTFILE;  // a window shot asked for, empty when none
+static uint64_t SHOTSDONE, SHOTSASKED;
+
+int64_t sdl_now() {
   auto d = std::chrono::steady_clock::now() - T0;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * PC_PITHZ / 1000000000;
 }
+
+static void wake() {
+  SDL_Event e{};
+  e.type = WAKE;
+  SDL_PushEvent(&e);
+}
+
+// ---- the main thread: the monitor -------------------------------------------------
 
 // The largest 4:3 rectangle in the window, centred.
 void sdl_screenrect(SDL_Rect *r) {
@@ -71,17 +93,9 @@ static void draw(const char *shot = nullptr) {
       png_write_rgb(shot, rgb.data(), w, h);
   }
   SDL_RenderPresent(REN);
-  LASTPRESENT = SDL_GetTicks();
 }
 
-// At every retrace: upload and show the screen when it changed, but never
-// more often than the display refreshes.
-static void sdl_present(const uint8_t *fb, const uint8_t *dac) {
-  if (!DIRTY && !memcmp(fb, LASTFB, 64000) && !memcmp(dac, LASTDAC, 768)) return;
-  if (SDL_GetTicks() - LASTPRESENT < (uint32_t)(1000 / REFRESH) - 1) return;
-  memcpy(LASTFB, fb, 64000);
-  memcpy(LASTDAC, dac, 768);
-  DIRTY = false;
+static void upload(const uint8_t *fb, const uint8_t *dac) {
   uint32_t pal[256];
   for (int i = 0; i < 256; i++)
     pal[i] = 0xFF000000u | (uint32_t)((dac[i * 3] * 255 + 31) / 63) << 16 |
@@ -95,16 +109,10 @@ static void sdl_present(const uint8_t *fb, const uint8_t *dac) {
     }
     SDL_UnlockTexture(SCREEN);
   }
-  draw();
-}
-
-static void sdl_windowshot(const char *file) {
-  if (SDL_GetWindowFlags(WIN) & SDL_WINDOW_SHOWN) draw(file);
 }
 
 void sdl_redraw() {
-  DIRTY = true;
-  if (SDL_GetWindowFlags(WIN) & SDL_WINDOW_SHOWN) draw();
+  if (SHOWNMODE == 0x13) draw();
 }
 
 void sdl_toggle_fullscreen() {
@@ -113,39 +121,109 @@ void sdl_toggle_fullscreen() {
   sdl_redraw();
 }
 
-// Sleeps until the clock reaches t, looking at host input at least every 2 ms.
-static void sdl_wait_until(int64_t t) {
-  for (;;) {
-    int64_t now = sdl_now();
-    if (now >= t) return;
-    int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
-    if (ns > 2000000) ns = 2000000;
-    struct timespec ts{0, (long)ns};
-    nanosleep(&ts, nullptr);
-    sdlinput_pump();
+// Takes what the machine handed over: a mode switch, a new screen, a shot.
+static bool monitor() {
+  static uint8_t fb[64000], dac[768];
+  std::string shot;
+  bool fresh = false;
+  int mode;
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    if (QUITTING) return false;
+    mode = WANTMODE;
+    if (FRAMESEQ != SHOWNSEQ) {
+      memcpy(fb, FB, sizeof fb);
+      memcpy(dac, DAC, sizeof dac);
+      SHOWNSEQ = FRAMESEQ;
+      fresh = true;
+    }
+    shot = SHOTFILE;
   }
+  if (mode != SHOWNMODE) {
+    SHOWNMODE = mode;
+    if (mode == 0x13) SDL_ShowWindow(WIN);
+    else SDL_HideWindow(WIN);  // back to text mode: the window goes
+  }
+  if (fresh) upload(fb, dac);
+  // never more frames than the display shows (vertical sync does this where
+  // the display has it)
+  static uint32_t last;
+  uint32_t now = SDL_GetTicks();
+  if (fresh && shot.empty() && now - last < (uint32_t)(1000 / REFRESH)) {
+    std::lock_guard<std::mutex> g(LOCK);
+    SHOWNSEQ--;  // show it at the next wake
+    return true;
+  }
+  if ((fresh || !shot.empty()) && SHOWNMODE == 0x13) {
+    draw(shot.empty() ? nullptr : shot.c_str());
+    last = now;
+  }
+  if (!shot.empty()) {
+    std::lock_guard<std::mutex> g(LOCK);
+    SHOTFILE.clear();
+    SHOTSDONE++;
+    DONE.notify_all();
+  }
+  return true;
+}
+
+// ---- the machine's side of the backend ------------------------------------------------
+
+static void sdl_present(const uint8_t *fb, const uint8_t *dac) {
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    if (FRAMESEQ && !memcmp(fb, FB, 64000) && !memcmp(dac, DAC, 768)) return;  // nothing new
+    memcpy(FB, fb, 64000);
+    memcpy(DAC, dac, 768);
+    FRAMESEQ++;
+  }
+  wake();
+}
+
+static void sdl_windowshot(const char *file) {
+  std::unique_lock<std::mutex> g(LOCK);
+  if (WANTMODE != 0x13 || QUITTING) return;
+  SHOTFILE = file;
+  uint64_t want = ++SHOTSASKED;
+  g.unlock();
+  wake();
+  g.lock();
+  DONE.wait_for(g, std::chrono::seconds(2), [&] { return SHOTSDONE >= want || QUITTING; });
+}
+
+// Sleeps until the clock reaches t.
+static void sdl_wait_until(int64_t t) {
+  int64_t now = sdl_now();
+  if (now >= t) return;
+  int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
+  struct timespec ts{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
+  nanosleep(&ts, nullptr);
 }
 
 static void sdl_video_mode(int mode) {
-  if (mode == 0x13) {
-    SDL_ShowWindow(WIN);
-    sdl_redraw();
-  } else {
-    SDL_HideWindow(WIN);  // back to text mode: the window goes
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    WANTMODE = mode;
   }
+  wake();
 }
 
 static void sdl_audio(const int16_t *s, int frames, int rate) { sdlaudio_push(s, frames); }
 static int sdl_audio_queued() { return sdlaudio_queued_ms(); }
 
+// The machine is done: the main thread closes everything and ends the
+// process; this thread waits for that.
 static void sdl_shutdown() {
-  sdlinput_finish();
-  sdlaudio_close();
-  if (REN) SDL_DestroyRenderer(REN);
-  if (WIN) SDL_DestroyWindow(WIN);
-  REN = nullptr, WIN = nullptr, SHARP = nullptr, SCREEN = nullptr;
-  SDL_Quit();
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    QUITTING = true;
+    DONE.notify_all();
+  }
+  wake();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
+
+// ---- start and run ------------------------------------------------------------------------
 
 bool sdl_start(std::string &err) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -172,6 +250,7 @@ bool sdl_start(std::string &err) {
   }
   SDL_SetWindowMinimumSize(WIN, 320, 240);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Vertical sync: frames are shown without tearing; only this thread waits for it.
   REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (!REN) REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!REN) {
@@ -179,16 +258,16 @@ bool sdl_start(std::string &err) {
     return false;
   }
   SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  WAKE = SDL_RegisterEvents(1);
   SDL_DisplayMode dm;
-  if (SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) REFRESH = dm.refresh_rate;
+  if (SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate >= 30) REFRESH = dm.refresh_rate;
   if (REFRESH > 70) REFRESH = 70;
-  if (REFRESH < 30) REFRESH = 60;
   sdlinput_start(WIN);
   pc_backend b{};
   b.now = sdl_now;
   b.wait_until = sdl_wait_until;
   b.present = sdl_present;
-  b.pump = sdlinput_pump;
+  b.pump = sdlinput_drain;
   b.video_mode = sdl_video_mode;
   b.shutdown = sdl_shutdown;
   b.windowshot = sdl_windowshot;
@@ -198,4 +277,29 @@ bool sdl_start(std::string &err) {
   }
   pc_set_backend(b);
   return true;
+}
+
+void sdl_run(int (*program)(int, char **), int argc, char **argv) {
+  std::thread machine([=] {
+    program(argc, argv);
+    pc_exit(0);
+  });
+  machine.detach();
+  SDL_Event e;
+  for (;;) {
+    if (SDL_WaitEventTimeout(&e, 1000 / REFRESH)) {
+      do {
+        if (e.type != WAKE) sdlinput_event(e);
+      } while (SDL_PollEvent(&e));
+    }
+    if (!monitor()) break;
+  }
+  // The machine has printed its last and waits; close up and end.
+  sdlinput_finish();
+  sdlaudio_close();
+  SDL_DestroyRenderer(REN);
+  SDL_DestroyWindow(WIN);
+  SDL_Quit();
+  fflush(nullptr);
+  exit(PC_EXITCODE);
 }

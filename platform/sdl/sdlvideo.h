@@ -1,6 +1,10 @@
 #pragma once
 #include <string>
 
-// Opens SDL2 (video, input, audio) and attaches the live backend. Returns
-// false with a message when there is no display to open a window on.
+// Opens SDL2 (video, input, audio) on the main thread and attaches the live
+// backend. Returns false with a message when there is no display.
 bool sdl_start(std::string &err);
+// Runs the machine (program(argc, argv)) on a thread of its own while the
+// main thread shows its screen and collects input. Never returns: the
+// process ends when the program ends.
+[[noreturn]] void sdl_run(int (*program)(int, char **), int argc, char **argv);
