@@ -81,32 +81,15 @@ quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::str
 }
 
 quinrun runquin(const std::vector<std::string> &args, const std::string &script, const std::string &dir) {
-  quinrun r;
-  r.dir = dir.empty() ? scratchdir("run") : dir;
+  std::string d = dir.empty() ? scratchdir("run") : dir;
   std::vector<std::string> av = {QUIN_BIN, "--headless"};
   bool owndata = false;
   for (auto &a : args) owndata |= a == "--data";
   if (!owndata) av.insert(av.end(), {"--data", QUIN_DATA_DIR});
-  av.insert(av.end(), {"--save", r.dir});
-  if (!script.empty()) av.insert(av.end(), {"--script", writefile(r.dir, "run.script", script)});
+  av.insert(av.end(), {"--save", d});
+  if (!script.empty()) av.insert(av.end(), {"--script", writefile(d, "run.script", script)});
   av.insert(av.end(), args.begin(), args.end());
-  std::string out = r.dir + "/stdout.txt", err = r.dir + "/stderr.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(r.dir.c_str()) != 0) _exit(127);
-    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-    std::vector<char *> cv;
-    for (auto &a : av) cv.push_back(&a[0]);
-    cv.push_back(nullptr);
-    execv(cv[0], cv.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = readfile(out);
-  r.err = readfile(err);
-  return r;
+  return runprog(av, {}, d);
 }
 
 std::vector<std::pair<std::string, std::string>> readdump(const std::string &path) {
