@@ -1,0 +1,74 @@
+// What one turn of play costs on this machine, against the 5 ms a turn has at
+// the fastest speed. Run: build/bench/quinbench
+#include <benchmark/benchmark.h>
+
+#include "drivers/adlib.h"
+#include "drivers/clock.h"
+#include "drivers/sb.h"
+#include "game/quin.h"
+#include "game/sprite.h"
+#include "gfx/vga256.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+// A game set up as the game start leaves it, on the headless machine.
+static void setupgame() {
+  pc_reset();
+  PCOPT.data = QUIN_DATA_DIR;
+  PCOPT.headless = true;
+  pc_set_backend(pc_backend{});
+  resetstate();
+  resetclock();
+  vga256reset();
+  initVGA256();
+  setclockint(200);
+  setuppages();
+  srnd(7);
+  loadgds();
+  initvars();
+  setupscreen();
+  makemush(30, 10);
+  for (auto &s : shot) s.active = 0, s.boom = 0, s.dy = -6;
+  resetbee(30);
+  inv[30].dx = inv[30].dy = 1;
+  initsnake();
+  initspiders();
+  speed = 1;
+}
+
+// The work of a turn without its wait: two ship updates, the shot, a snake
+// step, the spiders (the snake steps every turn here, the worst case).
+static void BM_TurnWork(benchmark::State &state) {
+  setupgame();
+  pc_mouse_set(320, 150, 1);  // fire all the time
+  for (auto _ : state) {
+    pc_keys_clear();
+    pc_key(' ', 57);  // ends a ship-loss interlude at once, should one come
+    doyou();
+    for (uint8_t i = 0; i < 10; i++)
+      if (shot[i].active) doshot(i);
+    doyou();
+    dosnake();
+    dospider();
+    if (gameover) {
+      state.PauseTiming();
+      setupgame();
+      pc_mouse_set(320, 150, 1);
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TurnWork)->Unit(benchmark::kMicrosecond);
+
+// The collision test every actor makes before it moves.
+static void BM_Chksprcol(benchmark::State &state) {
+  setupgame();
+  int16_t x = 11;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(chksprcol(x, 100, sprframe(snakepic, 1), 101));
+    x = x >= 297 ? 11 : x + 11;
+  }
+}
+BENCHMARK(BM_Chksprcol);
+
+BENCHMARK_MAIN();
