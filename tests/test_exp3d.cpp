@@ -88,6 +88,41 @@ TEST_F(Exp3D, StepsOfEachPhase) {
   }
 }
 
+// The blips: dovoice(1, 10, m / 2) in the height phase and dovoice(1, 11,
+// m / 2) in the width phase, m growing by a 32nd of the dimension plus one;
+// each after a pause of nominal 75, 10 to 15 ms under the 200 Hz clock.
+TEST_F(Exp3D, BlipsClimbWithTheBarAfterEachPause) {
+  for (const auto &b : BURSTS) {
+    if (b.heightsteps + b.widthsteps == 0) continue;
+    SetUp();
+    SCOPED_TRACE(testing::Message() << b.w << " x " << b.h);
+    setclockint(200);
+    std::vector<int64_t> when;
+    fmwatch::onstrike = [&](const fmstrike &) { when.push_back(pc_now()); };
+    int64_t t0 = pc_now();
+    exp3D(b.x, b.y, b.w, b.h, 28, 20, 24);
+    clrclockint();
+    std::vector<fmstrike> got = fmwatch::strikes;
+    fmwatch::start();
+    std::vector<int> ms;
+    for (int m = 4; m < b.h / 2; m += b.h / 32 + 1) ms.push_back(m), dovoice(1, 10, (uint16_t)(m / 2));
+    for (int m = 4; m < b.w / 2; m += b.w / 32 + 1) ms.push_back(m), dovoice(1, 11, (uint16_t)(m / 2));
+    ASSERT_EQ((int)ms.size(), b.heightsteps + b.widthsteps);
+    ASSERT_EQ(got.size(), fmwatch::strikes.size());
+    for (size_t k = 0; k < got.size(); k++) {
+      EXPECT_EQ(got[k].voice, 1);
+      EXPECT_EQ(got[k].block, fmwatch::strikes[k].block) << "blip " << k << ", m = " << ms[k];
+      EXPECT_EQ(got[k].fnum, fmwatch::strikes[k].fnum) << "blip " << k << ", m = " << ms[k];
+    }
+    ASSERT_EQ(when.size(), got.size());
+    for (size_t k = 0; k < when.size(); k++) {
+      double gap = (when[k] - (k ? when[k - 1] : t0)) * 1000.0 / PC_PITHZ;
+      EXPECT_GE(gap, 10.0 - 0.01) << "blip " << k;
+      EXPECT_LE(gap, 15.0 + 0.01) << "blip " << k;
+    }
+  }
+}
+
 TEST_F(Exp3D, HeightStepsOf17AreFourStripsOfGrowingHeight) {
   const int cx = 75 + 85, cy = 35 + 8;
   std::vector<int> heights;

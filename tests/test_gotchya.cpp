@@ -43,9 +43,6 @@ TEST_F(Gotchya, TheLastShipEndsTheGameWithoutAnInterlude) {
 }
 
 // With a ship to spare: the plain panel until a key, the key left unread, the
-// overload of the long turn cancelled, the field reset and 15 mushrooms and 3
-// rocks added, the ship brought back where it was lost.
-// With a ship to spare: the plain panel until a key, the key left unread, the
 // overload of the long turn cancelled, the ship brought back where it was lost.
 TEST_F(Gotchya, AResumedLossShowsThePlainPanelAndBringsTheShipBack) {
   resumedloss();

@@ -119,6 +119,37 @@ TEST_F(Faces, AClickEndsTheGallery) {
   EXPECT_GE(facewatch::faces.size(), 2u);
 }
 
+// The faces are drawn from the generator the field is placed with, one draw
+// a face: after k faces the snake, the spiders, the bee and the new
+// mushrooms are those of the same seed with k draws taken first.
+TEST_F(Faces, TheFacesDrawFromTheGeneratorTheFieldIsPlacedWith) {
+  ships = 2;
+  cirzo = 1;
+  pc_event e;
+  e.tick = 450;
+  e.kind = EV_KEY;
+  e.a = 'x';
+  e.b = 0x2D;
+  pc_post(e);
+  start = RNDSTATE;
+  gotchya();
+  size_t k = 0;
+  for (auto &f : facewatch::faces) k += f.shown >= 111 && f.shown <= 114;
+  ASSERT_GE(k, 3u);
+  std::vector<actor> got(inv, inv + 40);
+  std::vector<uint8_t> field(mushmap, mushmap + sizeof mushmap);
+  RNDSTATE = start;
+  for (size_t i = 0; i < k; i++) rand15();
+  memset(mushmap, 0, sizeof mushmap);
+  initsnake();
+  resetspider(20);
+  resetspider(21);
+  resetbee(30);
+  makemush(15, 3);
+  EXPECT_EQ(memcmp(inv, got.data(), sizeof(actor) * 40), 0);
+  EXPECT_EQ(memcmp(mushmap, field.data(), sizeof mushmap), 0);
+}
+
 // The gallery is what a loss shows unless "-cirzo" cleared the flag.
 TEST_F(Faces, ALossShowsTheGalleryByDefault) {
   ships = 2;

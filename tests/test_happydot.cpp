@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/adlib.h"
+#include "drivers/clock.h"
 #include "effects/happydot.h"
 #include "fmwatch.h"
 #include "game/quin.h"
@@ -37,6 +38,7 @@ class HappyDot : public ::testing::Test {
     vga256reset();
     resetstate();
     resetadlib();
+    resetclock();
     initVGA256();
     setpages();
     // A background with no colour above 99, so every dot colour stands out.
@@ -63,36 +65,69 @@ TEST_F(HappyDot, EveryDotLandsOnItsPixelInOneBatch) {
 
 // One dot: it starts at (x, y) drawn from the generator in that order, is
 // never drawn at its start, moves 1/128 of the way a step and leaves the
-// screen as it found it apart from its own pixel.
+// screen as it found it apart from its own pixel. A dot whose start is its
+// target stands on that pixel from the first step on.
 TEST_F(HappyDot, ASingleDotFliesStraightAndPutsBackWhatItCrossed) {
-  const int tx = 40 + 3, ty = 150 + 5;
-  auto s = sprite({{3, 5, 200}});
-  srnd(4242);
-  uint32_t keep = RNDSTATE;
-  const int startx = rand15() * 320 / 32768, starty = rand15() * 200 / 32768;
-  RNDSTATE = keep;
-  ASSERT_NE(startx * 1000 + starty, tx * 1000 + ty);
+  for (bool still : {false, true}) {
+    SCOPED_TRACE(still ? "start on the target" : "start elsewhere");
+    SetUp();
+    srnd(4242);
+    uint32_t keep = RNDSTATE;
+    const int startx = rand15() * 320 / 32768, starty = rand15() * 200 / 32768;
+    RNDSTATE = keep;
+    const int x = still ? startx - 3 : 40, y = still ? starty - 5 : 150;
+    const int tx = x + 3, ty = y + 5;
+    ASSERT_EQ(startx == tx && starty == ty, still);
+    auto s = sprite({{3, 5, 200}});
 
-  int strikes = 0, wrong = 0;
-  fmwatch::onstrike = [&](const fmstrike &) {
-    int k = strikes++;  // steps taken so far
-    int found = 0, where = -1;
-    for (uint32_t i = 0; i < PAGESIZE; i++)
-      if (VIDEO[i] == 200) found++, where = (int)i;
-    if (k == 0) {
-      wrong += found != 0;
-      return;
-    }
-    int x = (startx * 128 + k * (tx - startx)) / 128, y = (starty * 128 + k * (ty - starty)) / 128;
-    wrong += found != 1 || where != y * 320 + x;
-  };
-  happydotspr(40, 150, s.data(), 146);
-  EXPECT_EQ(strikes, DOTSTEPS);
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(RNDSTATE, keep * 22695477u * 22695477u + 22695477u + 1u) << "two draws per dot";
-  EXPECT_EQ(at(tx, ty), 200);
-  VIDEO[ty * 320 + tx] = before[ty * 320 + tx];
-  EXPECT_EQ(memcmp(VIDEO, before, PAGESIZE), 0);
+    int strikes = 0, wrong = 0;
+    fmwatch::onstrike = [&](const fmstrike &) {
+      int k = strikes++;  // steps taken so far
+      int found = 0, where = -1;
+      for (uint32_t i = 0; i < PAGESIZE; i++)
+        if (VIDEO[i] == 200) found++, where = (int)i;
+      if (k == 0) {
+        wrong += found != 0;
+        return;
+      }
+      int px = (startx * 128 + k * (tx - startx)) / 128, py = (starty * 128 + k * (ty - starty)) / 128;
+      wrong += found != 1 || where != py * 320 + px;
+    };
+    happydotspr((int16_t)x, (int16_t)y, s.data(), 146);
+    EXPECT_EQ(strikes, DOTSTEPS);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(RNDSTATE, keep * 22695477u * 22695477u + 22695477u + 1u) << "two draws per dot";
+    EXPECT_EQ(at(tx, ty), 200);
+    VIDEO[ty * 320 + tx] = before[ty * 320 + tx];
+    EXPECT_EQ(memcmp(VIDEO, before, PAGESIZE), 0);
+  }
+}
+
+// Step k strikes voice 0 with octave 20 and note k, then pauses for nominal
+// 1: at most 2 ms under the 200 Hz clock, and never nothing.
+TEST_F(HappyDot, EachStepStrikesItsNoteAndPausesBriefly) {
+  setclockint(200);
+  std::vector<int64_t> when;
+  fmwatch::onstrike = [&](const fmstrike &) { when.push_back(pc_now()); };
+  auto s = sprite({{0, 0, 150}, {11, 11, 151}});
+  happydotspr(60, 60, s.data(), 146);
+  int64_t end = pc_now();
+  clrclockint();
+  std::vector<fmstrike> got = fmwatch::strikes;
+  fmwatch::start();
+  for (int k = 0; k < DOTSTEPS; k++) dovoice(0, 20, (uint16_t)k);
+  ASSERT_EQ(got.size(), fmwatch::strikes.size());
+  for (size_t k = 0; k < got.size(); k++) {
+    EXPECT_EQ(got[k].voice, 0) << "step " << k;
+    EXPECT_EQ(got[k].block, fmwatch::strikes[k].block) << "step " << k;
+    EXPECT_EQ(got[k].fnum, fmwatch::strikes[k].fnum) << "step " << k;
+  }
+  when.push_back(end);
+  for (size_t k = 1; k < when.size(); k++) {
+    double ms = (when[k] - when[k - 1]) * 1000.0 / PC_PITHZ;
+    EXPECT_GT(ms, 0.0) << "step " << k;
+    EXPECT_LE(ms, 2.0) << "step " << k;
+  }
 }
 
 TEST_F(HappyDot, ASpriteWithNoVisiblePixelStillStrikes128Notes) {
