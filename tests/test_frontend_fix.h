@@ -1,0 +1,157 @@
+// Helpers for the front-end screens run in-process on the machine with the
+// real data set: snapshots taken by timed dumps, and checks of printed text
+// by its colours and place.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drivers/adlib.h"
+#include "drivers/clock.h"
+#include "drivers/mouse.h"
+#include "drivers/sb.h"
+#include "game/quin.h"
+#include "gfx/vga256.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+namespace frontfix {
+
+inline bool havedata() {
+  struct stat st;
+  return stat((std::string(QUIN_DATA_DIR) + "/standard.pd").c_str(), &st) == 0;
+}
+
+inline std::vector<uint8_t> slurp(const std::string &path) {
+  std::vector<uint8_t> v;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return v;
+  int c;
+  while ((c = fgetc(f)) != EOF) v.push_back((uint8_t)c);
+  fclose(f);
+  return v;
+}
+
+// What the machine showed at one dump.
+struct snap {
+  int64_t tick;
+  std::vector<uint8_t> video, coll, dac;
+};
+inline std::vector<snap> SNAPS;
+inline void takesnap(FILE *) {
+  snap s;
+  s.tick = pc_now() / PC_SCRIPTTICK;
+  s.video.assign(VIDEO, VIDEO + 64000);
+  s.coll.assign(collscreen, collscreen + 64000);
+  s.dac.assign(pc_dac(), pc_dac() + 768);
+  SNAPS.push_back(std::move(s));
+}
+
+inline void dumpat(int64_t tick) {
+  pc_event e;
+  e.tick = tick;
+  e.kind = EV_DUMP;
+  e.file = "/dev/null";
+  pc_post(e);
+}
+inline void keyat(int64_t tick, int ascii, int scan = 0) {
+  pc_event e;
+  e.tick = tick;
+  e.kind = EV_KEY;
+  e.a = ascii;
+  e.b = scan;
+  pc_post(e);
+}
+
+// The ink of a text printed at (x, y): 1 where a glyph pixel falls.
+inline std::vector<uint8_t> inkof(int16_t x, int16_t y, const char *s) {
+  std::vector<uint8_t> keep(VIDEO, VIDEO + 64000);
+  uint8_t c = FONTCOLOR, b = FONTBACK;
+  memset(VIDEO, 0, 64000);
+  FONTCOLOR = 1;
+  FONTBACK = 0;
+  gprintxy(x, y, s);
+  std::vector<uint8_t> ink(VIDEO, VIDEO + 64000);
+  memcpy(VIDEO, keep.data(), 64000);
+  FONTCOLOR = c;
+  FONTBACK = b;
+  return ink;
+}
+
+// The text stands at (x, y) in ink fg; with bg nonzero every other pixel of
+// its cells is bg. skip: pixels not to look at (drawn over afterwards).
+inline ::testing::AssertionResult texton(const std::vector<uint8_t> &screen, int16_t x, int16_t y,
+                                         const char *s, uint8_t fg, uint8_t bg,
+                                         const std::vector<uint8_t> *skip = nullptr) {
+  std::vector<uint8_t> ink = inkof(x, y, s);
+  int w = 6 * (int)strlen(s);
+  int inked = 0;
+  for (int r = 0; r < 6; r++)
+    for (int c = 0; c < w; c++) {
+      int o = (y + r) * 320 + x + c;
+      if (skip && (*skip)[o]) continue;
+      if (ink[o]) {
+        inked++;
+        if (screen[o] != fg)
+          return ::testing::AssertionFailure() << "\"" << s << "\" ink at " << x + c << "," << y + r << " is "
+                                               << (int)screen[o] << ", not " << (int)fg;
+      } else if (bg && screen[o] != bg) {
+        return ::testing::AssertionFailure() << "\"" << s << "\" background at " << x + c << "," << y + r
+                                             << " is " << (int)screen[o] << ", not " << (int)bg;
+      }
+    }
+  if (!inked) return ::testing::AssertionFailure() << "\"" << s << "\" has no ink to look at";
+  return ::testing::AssertionSuccess();
+}
+
+// The machine with the play-field pages, the clock at 200 Hz, the data set and
+// a scratch save directory.
+class Machine : public ::testing::Test {
+ protected:
+  std::filesystem::path save;
+  void SetUp() override {
+    if (!havedata()) GTEST_SKIP() << "the data set is not built";
+    pc_reset();
+    vga256reset();
+    resetstate();
+    resetadlib();
+    resetsb();
+    resetmouse();
+    resetclock();
+    save = std::filesystem::temp_directory_path() /
+           ("quin-front-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directories(save);
+    PCOPT.save = save.string();
+    PCOPT.data = QUIN_DATA_DIR;
+    PCOPT.max_ticks = 20000;  // a wait that never ends stops the run instead of hanging it
+    initVGA256();
+    setpages();
+    setclockint(200);
+    SNAPS.clear();
+    pc_set_dump_hook(takesnap);
+  }
+  void TearDown() override {
+    pc_set_dump_hook(nullptr);
+    PCOPT.max_ticks = -1;
+    PCOPT.save.clear();
+    PCOPT.data = ".";
+    std::error_code ec;
+    if (!save.empty()) std::filesystem::remove_all(save, ec);
+  }
+  // The 768 bytes of a palette file of the data set.
+  static std::vector<uint8_t> palettefile(const char *name) {
+    auto v = slurp(std::string(QUIN_DATA_DIR) + "/" + name);
+    v.resize(768);
+    return v;
+  }
+};
+
+}  // namespace frontfix
