@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "drivers/adlib.h"
 #include "drivers/mouse.h"
@@ -113,6 +116,57 @@ inline actor &segment(int i, int16_t x, int16_t y, int16_t dir, int16_t dy = 11)
 
 class Field : public ::testing::Test {
  protected:
+  // The virtual card found, so that SBplay takes effect: SBcurr and SBprio
+  // then tell the slot and priority of the latest sound that started. The
+  // card's boot lines are wiped off the display again.
+  void withcard() {
+    SBinit();
+    ASSERT_EQ(SBpres, 1);
+    memset(VIDEO, BACKCOLOUR, PAGESIZE);
+    FONTCOLOR = 15;
+    FONTBACK = 70;
+  }
+  // Forgets the latest sound: the next one starts whatever its priority.
+  void quiet() {
+    SBcurr = 0;
+    SBprio = 0;
+  }
+  // The card, and the slot-1 sounds in a data directory of the test's, each
+  // of a length of its own: sl[1] then tells which file slot 1 was last
+  // loaded from.
+  std::string sounddir, olddatadir;
+  void withsounds() {
+    withcard();
+    char tmpl[] = "/tmp/quinfieldsndXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    sounddir = tmpl;
+    olddatadir = PCOPT.data;
+    PCOPT.data = sounddir;
+    for (int k = 0; k < 17; k++) {
+      FILE *f = fopen((sounddir + "/" + soundname(k)).c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      for (int n = 0; n < soundlength(k); n++) fputc(0x80, f);
+      fclose(f);
+    }
+  }
+  static std::string soundname(int k) {
+    static const char *named[] = {"tele.dig", "energy.dig", "bonus.dig"};
+    return k < 3 ? named[k] : "level" + std::to_string(k - 3) + ".dig";
+  }
+  static int soundlength(int k) { return 500 + 10 * k; }
+  // Length of the sound file name in the test's set, -1 if it is not one.
+  static int lengthof(const std::string &name) {
+    for (int k = 0; k < 17; k++)
+      if (soundname(k) == name) return soundlength(k);
+    return -1;
+  }
+  void TearDown() override {
+    if (sounddir.empty()) return;
+    PCOPT.data = olddatadir;
+    std::string cmd = "rm -rf '" + sounddir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+
   void SetUp() override {
     pc_reset();
     resetstate();

@@ -20,6 +20,7 @@ struct hit {
   uint8_t active, boom;
   uint32_t points;
   uint16_t hits;
+  uint8_t slot;  // the sound it starts, at priority 1; 0 for none
 };
 class ShotHit : public Shot, public ::testing::WithParamInterface<hit> {};
 
@@ -36,9 +37,13 @@ TEST_P(ShotHit, ReactsById) {
     inv[30].x = 99;
     inv[30].y = 88;
   }
+  withcard();
+  quiet();
   putsprcol(100, 100, shotpic, 9);
   placeid(99, 88, w.id);
   doshot(0);
+  EXPECT_EQ(SBcurr, w.slot);
+  EXPECT_EQ(SBprio, w.slot ? 1 : 0);
   EXPECT_EQ(shot[0].active, w.active);
   EXPECT_EQ(shot[0].boom, w.boom);
   EXPECT_EQ(shot[0].y, 94);
@@ -50,15 +55,15 @@ TEST_P(ShotHit, ReactsById) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ids, ShotHit,
-    ::testing::Values(hit{0, 1, 0, 0, 0},      // flies on
-                      hit{2, 0, 0, 0, 0},      // rock or remains: swallowed, silently
-                      hit{3, 1, 8, 0, 0},      // mushroom: explodes, bites
-                      hit{1, 1, 8, 0, 0},      // wall: only explodes
-                      hit{5, 1, 8, 0, 0},      // the ship: only explodes
-                      hit{104, 1, 8, 10, 1},   // a body segment
-                      hit{150, 1, 8, 100, 1},  // first spider
-                      hit{151, 1, 8, 100, 1},  // second spider
-                      hit{200, 1, 8, 150, 1})); // the bee
+    ::testing::Values(hit{0, 1, 0, 0, 0, 0},      // flies on
+                      hit{2, 0, 0, 0, 0, 0},      // rock or remains: swallowed, silently
+                      hit{3, 1, 8, 0, 0, 8},      // mushroom: explodes, bites
+                      hit{1, 1, 8, 0, 0, 0},      // wall: only explodes
+                      hit{5, 1, 8, 0, 0, 0},      // the ship: only explodes
+                      hit{104, 1, 8, 10, 1, 3},   // a body segment
+                      hit{150, 1, 8, 100, 1, 6},  // first spider
+                      hit{151, 1, 8, 100, 1, 6},  // second spider
+                      hit{200, 1, 8, 150, 1, 8})); // the bee
 
 TEST_F(Shot, FliesSixPixelsAndRedraws) {
   putsprcol(100, 100, shotpic, 9);
@@ -139,6 +144,7 @@ TEST_F(Shot, ExplosionFramesThenErasure) {
 // The energy meter: 10 per segment struck, armour included; the 19th fills
 // it and earns a nuke, at most 9.
 TEST_F(Shot, NineteenthStrikeEarnsANuke) {
+  withsounds();
   for (uint8_t start : {0, 8, 9}) {
     nukes = start;
     snakekills = 0;
@@ -146,6 +152,7 @@ TEST_F(Shot, NineteenthStrikeEarnsANuke) {
       segment(4, 99, 88, -1).frame = k % 2 ? 4 : 0;
       shot[0] = shotentry{100, 100, -6, 1, 0};
       placeid(99, 88, 104);
+      quiet();
       doshot(0);
       if (k < 19) {
         EXPECT_EQ(snakekills, 10 * k);
@@ -153,6 +160,9 @@ TEST_F(Shot, NineteenthStrikeEarnsANuke) {
         EXPECT_EQ(nukes, start);
       }
     }
+    EXPECT_EQ(SBcurr, 1) << "jingle";
+    EXPECT_EQ(SBprio, 128);
+    EXPECT_EQ(sl[1], lengthof("energy.dig"));
     EXPECT_EQ(snakekills, 0);
     EXPECT_EQ(nukes, start < 9 ? start + 1 : 9);
     EXPECT_EQ(work(314, 20), 38) << "meter emptied";
@@ -163,6 +173,7 @@ TEST_F(Shot, NineteenthStrikeEarnsANuke) {
 // Spiders: score, levelturn, tally marks 4 pixels apart from y = 188; the
 // 47th earns a ship and the wall is drawn over the tally.
 TEST_F(Shot, SpiderTallyAndExtraShip) {
+  withsounds();
   initspiders();
   for (int k = 1; k <= 47; k++) {
     actor &p = inv[21];
@@ -171,6 +182,7 @@ TEST_F(Shot, SpiderTallyAndExtraShip) {
     p.y = 88;
     placeid(99, 88, 151);
     shot[0] = shotentry{100, 100, -6, 1, 0};
+    quiet();
     doshot(0);
     if (k == 46) {
       EXPECT_EQ(spiderkills, 46);
@@ -178,6 +190,9 @@ TEST_F(Shot, SpiderTallyAndExtraShip) {
       EXPECT_EQ(coll(2, 10), 0) << "tally has no id";
     }
   }
+  EXPECT_EQ(SBcurr, 1) << "jingle";
+  EXPECT_EQ(SBprio, 128);
+  EXPECT_EQ(sl[1], lengthof("bonus.dig"));
   EXPECT_EQ(score, 4700u);
   EXPECT_EQ(levelturn, 4700);
   EXPECT_EQ(ships, 4);

@@ -166,6 +166,7 @@ struct strike {
   uint8_t head, frame;
   uint32_t points;
   uint8_t alive;
+  uint8_t slot;  // its sound, at priority 1
 };
 class SnakeKill : public Snake, public ::testing::WithParamInterface<strike> {};
 
@@ -175,8 +176,12 @@ TEST_P(SnakeKill, Scores) {
   actor &s = segment(4, 143, 57, -1);
   s.head = k.head;
   s.frame = k.frame;
+  withcard();
+  quiet();
   putsprcol(143, 57, sprframe(snakepic, 1), 104);
   killsnake(4);
+  EXPECT_EQ(SBcurr, k.slot);
+  EXPECT_EQ(SBprio, 1);
   EXPECT_EQ(score, k.points);
   EXPECT_EQ(s.state, k.alive);
   EXPECT_EQ(s.frame, 0);
@@ -187,8 +192,8 @@ TEST_P(SnakeKill, Scores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SnakeKill,
-                         ::testing::Values(strike{0, 0, 10, 0}, strike{1, 0, 50, 0},
-                                           strike{0, 4, 5, 1}, strike{1, 4, 5, 1}));
+                         ::testing::Values(strike{0, 0, 10, 0, 3}, strike{1, 0, 50, 0, 4},
+                                           strike{0, 4, 5, 1, 5}, strike{1, 4, 5, 1, 5}));
 
 TEST_F(Snake, ArmouredHeadTwice) {
   nosnake();
@@ -294,6 +299,7 @@ TEST_F(Snake, TwentiethKillStartsTheNextLevel) {
   segment(3, 143, 57, -1);
   kills = 19;
   levelturn = 300;
+  withsounds();
   uint32_t before = RNDSTATE;
   killsnake(3);
   EXPECT_EQ(level, 2);
@@ -308,7 +314,10 @@ TEST_F(Snake, TwentiethKillStartsTheNextLevel) {
   // Draws: the level sound, the new wave (with the look of the mushroom that
   // the fresh remains turn into), then 30 mushrooms and 6 rocks.
   rndcopy g{before};
-  g.rnd(14);
+  // The level sound, a jingle in slot 1.
+  EXPECT_EQ(SBcurr, 1);
+  EXPECT_EQ(SBprio, 128);
+  EXPECT_EQ(sl[1], lengthof("level" + std::to_string(g.rnd(14)) + ".dig"));
   for (int i = 0; i < 20; i++) {
     if (i == 3) g.rnd(9);
     g.rnd(10);
