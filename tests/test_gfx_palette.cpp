@@ -48,11 +48,17 @@ TEST_F(gfxpal, SetcolorAlwaysWritesTheIndexFirst) {
   EXPECT_EQ(PALETTE[15], 0) << "setcolor leaves PALETTE alone";
 }
 
+// Neither a load nor a blank waits for a retrace: the colours change at once.
 TEST_F(gfxpal, LoadpaletteFillsShadowAndDac) {
   put("a.pd", palfile(768));
+  while (inportb(0x3DA) & 8) hlt();  // out of any retrace
+  int64_t t0 = pc_now();
   loadpalette("a.pd");
   EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768));
   EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
+  blankpalette();
+  for (int i = 0; i < 768; i++) ASSERT_EQ(pc_dac()[i], 0);
+  EXPECT_EQ(pc_now(), t0) << "no retrace wait";
 }
 
 // A short file leaves the entries it does not supply black, in the shadow and
@@ -103,6 +109,13 @@ TEST_F(gfxpal, FadeInClampsToARisingLevelOneStepPerRetrace) {
   EXPECT_EQ(SEEN, want);
   for (size_t i = 1; i < SEENAT.size(); i++)
     EXPECT_GE(SEENAT[i] - SEENAT[i - 1], PC_PITHZ / 70 - 1) << "two steps within one retrace at " << i;
+  // each step is written while a retrace is in progress (it begins every
+  // 1/70 s and lasts 1/20 of that), before the step's pause
+  for (size_t i = 1; i < SEENAT.size(); i++) {
+    int64_t k = SEENAT[i] * 70 / PC_PITHZ;
+    while ((k + 1) * PC_PITHZ / 70 <= SEENAT[i]) k++;
+    EXPECT_LT(SEENAT[i] - k * PC_PITHZ / 70, PC_PITHZ / 70 / 20) << "step " << i << " outside a retrace";
+  }
   EXPECT_GE(took, 63 * PC_PITHZ / 70) << "64 steps take 64 retraces";
   EXPECT_LT(took, 66 * PC_PITHZ / 70);
   EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));

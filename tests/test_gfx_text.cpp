@@ -125,3 +125,21 @@ TEST_F(gfxtext, CharacterWithoutGlyphIsABox) {
     EXPECT_EQ(cell(10, 10, 15), box) << "code " << c;
   }
 }
+
+// Text runs off the screen and past the end of the page's segment, never
+// out of it: the offset wraps inside A000h.
+TEST_F(gfxtext, TextStaysInsideTheSegment) {
+  uint8_t *after = MEM + 0xB0000, *before = MEM + 0x9FF00;
+  memset(after, 0x5A, 0x100);
+  memset(before, 0x5A, 0x100);
+  FONTBACK = 16;
+  putchr(-3, -1, 'W');
+  putchr(319, 204, 'M');  // offset 65599: past the segment's end
+  gprintxy(300, 199, "#########\n#########");
+  gprintfxy(310, 32000, "%s", "@@@@");
+  for (int i = 0; i < 0x100; i++) {
+    ASSERT_EQ(after[i], 0x5A) << "wrote past A000h:FFFFh";
+    ASSERT_EQ(before[i], 0x5A) << "wrote before A000h:0000h";
+  }
+  EXPECT_EQ(screen()[(uint16_t)(204 * 320 + 319 + 320 + 1)], 15) << "M's second row wrapped to the start";
+}
