@@ -10,8 +10,6 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-
-
 uint16_t SBadd = 0x220;
 uint8_t SBdma = 1;
 uint8_t SBtype = 2;
@@ -54,8 +52,9 @@ static void dspwrite(uint8_t v) {
 }
 
 // The first character that is the letter (either case), and the number right
-// after it scanned with fmt; false when the letter or the number is absent.
-static bool blasterfield(const char *env, char letter, const char *fmt, unsigned *v) {
+// after it scanned with fmt into v (unsigned for %x, int for %d); false when
+// the letter or the number is absent.
+static bool blasterfield(const char *env, char letter, const char *fmt, void *v) {
   for (const char *p = env; *p; p++) {
     if (toupper((unsigned char)*p) == letter) return sscanf(p + 1, fmt, v) == 1;
   }
@@ -65,10 +64,11 @@ static bool blasterfield(const char *env, char letter, const char *fmt, unsigned
 static void parseblaster() {
   const char *env = getenv_dos("BLASTER");
   if (!env) return;
-  unsigned v;
-  if (blasterfield(env, 'A', "%x", &v)) SBadd = (uint16_t)v;
-  if (blasterfield(env, 'D', "%d", &v)) SBdma = (uint8_t)v;
-  if (blasterfield(env, 'T', "%d", &v)) SBtype = (uint8_t)v;
+  unsigned a;
+  int d, t;
+  if (blasterfield(env, 'A', "%x", &a)) SBadd = (uint16_t)a;
+  if (blasterfield(env, 'D', "%d", &d)) SBdma = (uint8_t)d;
+  if (blasterfield(env, 'T', "%d", &t)) SBtype = (uint8_t)t;
 }
 
 static bool dspreset() {

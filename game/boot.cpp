@@ -3,6 +3,7 @@
 // the three splash pictures.
 #include "drivers/adlib.h"
 #include "drivers/clock.h"
+#include "drivers/misc.h"
 #include "drivers/mouse.h"
 #include "drivers/sb.h"
 #include "game/front.h"
@@ -26,6 +27,7 @@ static void bootlog() {
   setclockint(200);
   gprint("Starting Music Deamon (If you got ADLIB/FM).....\n");
   initadlib();
+  MUSICON = 1;
   gprint("Checking mouse..... ");
   gprint(initmouse() ? "Found one!\n" : "None found (or bad driver)!\n");
   SBstart();
@@ -63,6 +65,7 @@ void startup() {
   if (faststart) return;
   jingle("ooh.dig", 1);
   userinput(0);
+  MUSICON = 0;
   fadeoutpalette();
   blankpalette();
   splashes();

@@ -11,6 +11,7 @@
 
 #include "drivers/adlib.h"
 #include "drivers/clock.h"
+#include "drivers/misc.h"
 #include "drivers/mouse.h"
 #include "drivers/sb.h"
 #include "game/front.h"
@@ -52,13 +53,14 @@ struct sample {
   int64_t tick;
   uint8_t pixel;
   uint8_t dacmax;
+  uint8_t music;  // MUSICON
 };
 std::vector<sample> SAMPLES;
 void look(FILE *) {
   const uint8_t *d = pc_dac();
   uint8_t m = 0;
   for (int i = 0; i < 768; i++) m = d[i] > m ? d[i] : m;
-  SAMPLES.push_back({pc_now() / PC_SCRIPTTICK, VIDEO[32000], m});
+  SAMPLES.push_back({pc_now() / PC_SCRIPTTICK, VIDEO[32000], m, MUSICON});
 }
 
 }  // namespace
@@ -75,6 +77,7 @@ class Boot : public ::testing::Test {
     resetadlib();
     resetmouse();
     resetsb();
+    resetmisc();
     char tmpl[] = "/tmp/quinbootXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -120,6 +123,7 @@ TEST_F(Boot, FastStartKeepsTheScreenBlackAndWritesTheLog) {
   const uint8_t *d = pc_dac();
   for (int i = 0; i < 768; i++) ASSERT_EQ(d[i], 0) << i;
   EXPECT_TRUE(kbhit());  // no key wait
+  EXPECT_EQ(MUSICON, 1);  // set once the FM chip is up
   EXPECT_EQ(pc_pit_divisor(), 1193181u / 200);
   auto swp = slurp(dir + "/debug.swp");
   ASSERT_EQ(swp.size(), 64000u);
@@ -178,7 +182,11 @@ TEST_F(Boot, KeyWaitThenThreeSplashesEachLitBriefly) {
   for (auto &s : SAMPLES) {
     if (s.tick >= 100) break;
     ASSERT_GT(s.dacmax, 0) << s.tick;
+    if (s.tick > 0) {
+      ASSERT_EQ(s.music, 1) << s.tick;
+    }
   }
+  EXPECT_EQ(MUSICON, 0) << "cleared when the boot screen is left";
   // Each picture is fully lit (its palette in the DAC) for about 228 ms.
   const uint8_t pix[3] = {11, 22, 33};
   int64_t last = 100;

@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "gfx/vga256.h"
+#include "platform/host.h"
+#include "platform/pc.h"
 #include "tests/harness.h"
 
 namespace {
@@ -127,4 +132,42 @@ TEST(Window, ALiveSessionReplaysHeadlessExactly) {
     EXPECT_EQ(a, b) << d;
   }
   EXPECT_NE(dumpvalue(live + "/d2.txt", "turns"), "0");
+}
+
+// A host without an audio device: the boot log says so on a line of its own
+// after the card's lines, and the game runs on, silent.
+TEST(Window, NoAudioDeviceIsReportedAndTheGameRunsOn) {
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  std::string swp[2];
+  for (int k = 0; k < 2; k++) {
+    std::string dir = scratchdir("noaudio");
+    quinrun r = runprog({QUIN_BIN, "--max-ticks", "300", "--data", QUIN_DATA_DIR, "--save", dir, "!"},
+                        {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", k ? "SDL_AUDIODRIVER=nosuchdevice" : "SDL_AUDIODRIVER=dummy",
+                         "ASAN_OPTIONS=detect_leaks=0"},
+                        dir);
+    EXPECT_EQ(r.code, 3) << "the game did not run to the tick limit: " << r.out << r.err;
+    swp[k] = readfile(dir + "/debug.swp");
+    ASSERT_EQ(swp[k].size(), 64000u) << k;
+  }
+  const uint8_t *with = (const uint8_t *)swp[0].data(), *without = (const uint8_t *)swp[1].data();
+  int y0 = 0;
+  while (y0 < 200 && !memcmp(with + y0 * 320, without + y0 * 320, 320)) y0++;
+  ASSERT_LT(y0, 200) << "the two logs are the same";
+  // The line as the log prints it, in the log's grey, at the row where the logs part.
+  bool found = false;
+  for (int top = y0; top >= 0 && top > y0 - 10 && !found; top--) {
+    pc_reset();
+    vga256reset();
+    initVGA256();
+    resetfont();
+    memset(VIDEO, 0, PAGESIZE);
+    FONTX = 0, FONTY = top, FONTCOLOR = 7, FONTBACK = 0;
+    gprint("No audio device: the game plays silent!\n");
+    int h = FONTY - top;
+    if (h <= 0 || top + h > 200) continue;
+    found = !memcmp(without + top * 320, VIDEO + top * 320, (size_t)h * 320) &&
+            !memcmp(without + (top + h) * 320, with + top * 320, (size_t)(200 - top - h) * 320);
+  }
+  EXPECT_TRUE(found) << "no line of its own where the logs part (row " << y0 << ")";
 }
