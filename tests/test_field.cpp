@@ -124,10 +124,27 @@ TEST_F(Screen, SetupScreen) {
   EXPECT_EQ(work(160, 100), 33) << "field shows the background";
   EXPECT_EQ(coll(5, 100), 1);
   EXPECT_EQ(coll(160, 100), 0);
-  bool ink = false;  // the score's digits, in 15
-  for (int y = 3; y < 9; y++)
-    for (int x = 187; x < 223; x++) ink |= work(x, y) == 15;
-  EXPECT_TRUE(ink);
+  // Inks inside a 6-pixel-high line of text starting at (x, y), w wide.
+  auto inks = [&](int x, int y, int w, uint8_t colour) {
+    int n = 0;
+    for (int r = y; r < y + 6; r++)
+      for (int c = x; c < x + w; c++) n += work(c, r) == colour;
+    return n;
+  };
+  EXPECT_GT(inks(187, 3, 36, 15), 0) << "score";
+  EXPECT_GT(inks(257, 3, 12, 15), 0) << "level";
+  EXPECT_GT(inks(290, 3, 12, 15), 0) << "ships";
+  EXPECT_GT(inks(312, 3, 6, 15), 0) << "nukes";
+  EXPECT_EQ(inks(223, 3, 8, 15), 0) << "six digits of score, no more";
+  // "'95": colour 12 at (57, 3) over a copy in colour 4 one pixel down and right.
+  EXPECT_GT(inks(57, 3, 18, 12), 0);
+  EXPECT_GT(inks(58, 4, 18, 4), 0);
+  EXPECT_EQ(inks(57, 3, 18, 15), 0);
+  int stray = 0;  // every shadow pixel has its text pixel one up and left
+  for (int r = 4; r < 10; r++)
+    for (int c = 58; c < 76; c++)
+      if (work(c, r) == 4) stray += work(c - 1, r - 1) != 12;
+  EXPECT_EQ(stray, 0) << "a copy one pixel off";
   const uint8_t *dac = pc_dac();
   for (int k = 0; k < 768; k++) ASSERT_EQ(dac[k], 0) << k;
 }

@@ -1,15 +1,19 @@
 // A whole game played headless: a script that steers and fires for more than
 // 20,000 ticks, read back through its dumps, and the same game a second time.
 #include <gtest/gtest.h>
-
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "gfx/vga256.h"
+#include "platform/host.h"
 #include "tests/harness.h"
 
 namespace {
@@ -30,7 +34,7 @@ std::string playscript() {
   for (int t = START + 20; t <= END; t += 20) {
     s << t << " mouse " << 320 + (int)(60 * std::sin(t / 700.0)) << " 199\n";
     if (t % 1000 == 0) s << t << " dump d" << t << ".txt\n";
-    if (t % 6000 == 4000) s << t << " shot p" << t << ".png\n";
+    if (t % 6000 == 4000) s << t << " shot p" << t << ".png\n" << t + 6 << " dump g" << t << ".txt\n";
     if (t % 300 == 0) s << t << " up 1\n" << t + 2 << " down 1\n";
   }
   return s.str();
@@ -66,6 +70,52 @@ snapshot readsnap(const std::string &file) {
   return s;
 }
 
+typedef std::vector<uint8_t> rgbimage;  // 320 x 200 x 3, empty if unreadable
+
+rgbimage readpng(const std::string &path) {
+  png_image im;
+  memset(&im, 0, sizeof im);
+  im.version = PNG_IMAGE_VERSION;
+  rgbimage px;
+  if (!png_image_begin_read_from_file(&im, path.c_str())) return px;
+  im.format = PNG_FORMAT_RGB;
+  if (im.width != 320 || im.height != 200) return px;
+  px.resize(320 * 200 * 3);
+  if (!png_image_finish_read(&im, nullptr, px.data(), 0, nullptr)) px.clear();
+  return px;
+}
+
+// What colours 12 and 38 of "standard.pd" look like on the screen.
+std::vector<uint32_t> gaugecolours() {
+  pc_options keep = PCOPT;
+  PCOPT.data = QUIN_DATA_DIR;
+  pc_reset();
+  vga256reset();
+  initVGA256();
+  setpages();
+  loadpalette("standard.pd");
+  std::vector<uint8_t> rgb(320 * 200 * 3);
+  VIDEO[0] = 12;
+  VIDEO[1] = 38;
+  pc_screen_rgb(rgb.data());
+  PCOPT = keep;
+  pc_reset();
+  return {(uint32_t)rgb[0] << 16 | rgb[1] << 8 | rgb[2], (uint32_t)rgb[3] << 16 | rgb[4] << 8 | rgb[5]};
+}
+
+// The energy meter in the gauge: x 313 to 315, filled in colour 12 for the
+// bottom `height` rows of y 11 to 195 and empty (38) above.
+int gaugefaults(const rgbimage &px, int height, const std::vector<uint32_t> &c) {
+  int bad = 0;
+  for (int y = 11; y <= 195; y++)
+    for (int x = 313; x <= 315; x++) {
+      int o = (y * 320 + x) * 3;
+      uint32_t v = (uint32_t)px[o] << 16 | px[o + 1] << 8 | px[o + 2];
+      bad += v != (y >= 196 - height ? c[0] : c[1]);
+    }
+  return bad;
+}
+
 TEST(Play, ScriptedGameScoresAndRepeats) {
   if (!havedata()) GTEST_SKIP() << "the data set is not built";
   quinrun a = play();
@@ -97,6 +147,23 @@ TEST(Play, ScriptedGameScoresAndRepeats) {
   EXPECT_GE(lowest, 13 + 11 * 4) << "the snake wound down the field";
   EXPECT_GE(meter, 100) << "the energy meter filled";
   EXPECT_GE(prev.nukes, 1) << "and paid out a nuke";
+
+  // The pictures show the gauge as the dumps have it, wherever play was
+  // running (turns went on in the six ticks after the picture).
+  std::vector<uint32_t> colours = gaugecolours();
+  int gauges = 0, filled = 0;
+  for (int t = 4000; t <= END; t += 6000) {
+    snapshot at = readsnap(a.dir + "/d" + std::to_string(t) + ".txt");
+    snapshot after = readsnap(a.dir + "/g" + std::to_string(t) + ".txt");
+    if (after.turns <= at.turns) continue;
+    rgbimage px = readpng(a.dir + "/p" + std::to_string(t) + ".png");
+    ASSERT_FALSE(px.empty()) << t;
+    EXPECT_EQ(gaugefaults(px, (int)at.snakekills, colours), 0) << "meter at " << t << ", height " << at.snakekills;
+    gauges++;
+    filled += at.snakekills > 0;
+  }
+  EXPECT_GE(gauges, 2);
+  EXPECT_GE(filled, 1) << "a picture with the meter partly filled";
 
   // The same seed and script: the same game.
   quinrun b = play();
