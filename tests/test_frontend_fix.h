@@ -14,6 +14,7 @@
 
 #include "drivers/adlib.h"
 #include "drivers/clock.h"
+#include "drivers/digfile.h"
 #include "drivers/mouse.h"
 #include "drivers/sb.h"
 #include "game/quin.h"
@@ -38,10 +39,28 @@ inline std::vector<uint8_t> slurp(const std::string &path) {
   return v;
 }
 
+// The sound a slot holds, by the name of the data set's file it came from
+// ("" with no card, "?" for none of them).
+inline std::string slotname(uint8_t slot) {
+  if (!SBpres) return "";
+  std::vector<uint8_t> held(aligned[slot], aligned[slot] + sl[slot]);
+  for (auto &e : std::filesystem::directory_iterator(QUIN_DATA_DIR)) {
+    if (e.path().extension() != ".dig") continue;
+    auto v = slurp(e.path().string());
+    uint32_t cap = slot > 2 ? DIGSMALL : DIGMAX;
+    if (v.size() > cap) v.resize(cap);
+    if (v.size() != held.size()) continue;
+    digunscramble(v.data(), (uint32_t)v.size());
+    if (v == held) return e.path().filename().string();
+  }
+  return "?";
+}
+
 // What the machine showed at one dump.
 struct snap {
   int64_t tick;
   std::vector<uint8_t> video, coll, dac;
+  std::string slot1, slot2;  // the sounds in slots 1 and 2
 };
 inline std::vector<snap> SNAPS;
 inline void takesnap(FILE *) {
@@ -50,6 +69,8 @@ inline void takesnap(FILE *) {
   s.video.assign(VIDEO, VIDEO + 64000);
   s.coll.assign(collscreen, collscreen + 64000);
   s.dac.assign(pc_dac(), pc_dac() + 768);
+  s.slot1 = slotname(1);
+  s.slot2 = slotname(2);
   SNAPS.push_back(std::move(s));
 }
 
@@ -110,8 +131,8 @@ inline ::testing::AssertionResult texton(const std::vector<uint8_t> &screen, int
   return ::testing::AssertionSuccess();
 }
 
-// The machine with the play-field pages, the clock at 200 Hz, the data set and
-// a scratch save directory.
+// The machine with the play-field pages, the clock at 200 Hz, the data set, a
+// Sound Blaster and a scratch save directory.
 class Machine : public ::testing::Test {
  protected:
   std::filesystem::path save;
@@ -135,12 +156,15 @@ class Machine : public ::testing::Test {
     initVGA256();
     setpages();
     setclockint(200);
+    PCOPT.env.push_back("BLASTER=A220 D1 T2");
+    SBstart();  // prints its lines: tests draw their screen afterwards
     SNAPS.clear();
     pc_set_dump_hook(takesnap);
   }
   void TearDown() override {
     pc_set_dump_hook(nullptr);
     PCOPT.max_ticks = -1;
+    PCOPT.env.clear();
     PCOPT.save.clear();
     PCOPT.data = ".";
     std::error_code ec;

@@ -41,6 +41,9 @@ TEST_F(GameOverRun, VictoryFireAndStatisticsThenRestart) {
   ASSERT_EQ(SNAPS.size(), 3u);
 
   const snap &v = SNAPS[0];
+  ASSERT_TRUE(SBpres);
+  EXPECT_EQ(v.slot1, "laugh.dig");
+  EXPECT_EQ(v.slot2, "blank.dig");
   EXPECT_EQ(v.dac, palettefile("fire.pd"));
   EXPECT_TRUE(texton(v.video, 70, 78, "The Quintrel has defeated you!", 200, 0));
   EXPECT_TRUE(texton(v.video, 43, 86, "Slowly you decend into the fiery pit...", 200, 0));
@@ -60,6 +63,8 @@ TEST_F(GameOverRun, VictoryFireAndStatisticsThenRestart) {
   EXPECT_GT(shown, 0);
 
   const snap &f = SNAPS[1];
+  EXPECT_EQ(f.slot1, "scream.dig");
+  EXPECT_EQ(f.slot2, "music0.dig");
   EXPECT_EQ(f.dac, palettefile("fire.pd")) << "the key typed during the wait ended the fire";
   int changed = 0;
   for (int y = 150; y < 200; y++)
@@ -67,6 +72,8 @@ TEST_F(GameOverRun, VictoryFireAndStatisticsThenRestart) {
   EXPECT_GT(changed, 1000) << "no fire";
 
   const snap &s = SNAPS[2];
+  EXPECT_EQ(s.slot1, "blank.dig");  // loaded over the gameover sound as it plays
+  EXPECT_EQ(s.slot2, "music2.dig");
   EXPECT_EQ(s.dac, palettefile("standard.pd"));
   struct {
     int16_t x, y;

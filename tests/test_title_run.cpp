@@ -58,6 +58,9 @@ TEST_F(TitleRun, SetUpDrawsThePanelAndPlacesTheSpiders) {
       ASSERT_EQ(SNAPS[0].coll[y * 320 + x], in ? 1 : 0) << x << "," << y;
     }
   const snap &up = SNAPS[1];
+  ASSERT_TRUE(SBpres);
+  EXPECT_EQ(up.slot1, "quintrel.dig");
+  EXPECT_EQ(up.slot2, "music3.dig");  // the tune the clock loops
   EXPECT_EQ(up.dac, palettefile("standard.pd"));
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {
@@ -77,7 +80,8 @@ TEST_F(TitleRun, SetUpDrawsThePanelAndPlacesTheSpiders) {
   EXPECT_EQ(up.video[100 * 320 + 209], 20);
   EXPECT_EQ(up.video[65 * 320 + 120], 20);
   EXPECT_EQ(up.video[65 * 320 + 199], 28);
-  // Leaving: the palette is black.
+  // Leaving: the palette is black and the tune is over.
+  EXPECT_EQ(slotname(2), "blank.dig");
   const uint8_t *d = pc_dac();
   for (int i = 0; i < 768; i++) ASSERT_EQ(d[i], 0) << i;
   EXPECT_FALSE(kbhit());
