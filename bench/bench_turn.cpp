@@ -15,6 +15,7 @@
 static void setupgame() {
   pc_reset();
   PCOPT.data = QUIN_DATA_DIR;
+  PCOPT.save = "/tmp";  // the swap files of the ship-loss interlude go here
   PCOPT.headless = true;
   pc_set_backend(pc_backend{});
   resetstate();

@@ -8,6 +8,7 @@
 #include "drivers/mouse.h"
 #include "drivers/sb.h"
 #include "effects/happydot.h"
+#include "drivers/misc.h"
 #include "game/quin.h"
 #include "game/sprite.h"
 #include "gfx/vga256.h"
@@ -105,10 +106,12 @@ void gotchya() {
     gameover = 1;
     return;
   }
+  MUSICON = 1;  // the interlude would like its music (nothing plays it)
   if (cirzo)
     dofacesofozric();
   else
     plainpanel();
+  MUSICON = 0;
   overloads--;  // cancels the overload the turn counts for the time spent here
   resetfield();
   savescreen("screen.swp");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "drivers/clock.h"
+#include "drivers/misc.h"
 #include "drivers/sb.h"
 #include "game/quin.h"
 #include "game/sprite.h"
@@ -57,6 +58,7 @@ void gamemain() {
   loadgds();
   if (!restart) titlescreen();
   restart = 0;
+  MUSICON = 0;
   jingle("baby.dig", 128);
   initvars();
   setupscreen();

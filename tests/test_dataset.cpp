@@ -285,9 +285,11 @@ TEST(DataSet, TheBuildIsReproducible) {
     std::sort(v.begin(), v.end());
     return v;
   };
-  std::vector<std::string> a = names(QUIN_DATA_DIR), b = names(dir + "/data");
-  EXPECT_EQ(a, b);
-  for (auto &n : a) EXPECT_EQ(readfile(datafile(n)), readfile(dir + "/data/" + n)) << n << " differs";
+  // every file of the fresh build, the same in the built data set (which may
+  // also hold what a player's runs saved there: scores, swap files)
+  std::vector<std::string> b = names(dir + "/data");
+  EXPECT_GT(b.size(), 100u);
+  for (auto &n : b) EXPECT_EQ(readfile(datafile(n)), readfile(dir + "/data/" + n)) << n << " differs";
   std::string cmd = "rm -rf '" + dir + "'";
   EXPECT_EQ(system(cmd.c_str()), 0);
 #endif
