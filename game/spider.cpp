@@ -35,7 +35,7 @@ static void walk(actor &p, uint8_t id) {
     p.y -= p.dy;
   uint8_t h = chksprcol(p.x, p.y, sprframe(spiderpic, 0), id);
   if (h == ID_SHIP)
-    gotchya();
+    gotchya();  // the step then goes on from wherever the ship loss put the spider
   else if (h >= 1 && h <= 99)  // held back; the divisor here is 1024, not 512
     spiderdelay += 10 - levelturn / 1024 - level;
   if (++p.anim > 2) p.anim = 0;
