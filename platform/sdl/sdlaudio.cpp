@@ -1,11 +1,19 @@
 // The SDL2 audio device: a small ring between the mixer (on the program's
 // thread) and SDL's callback. The ring holds at most 40 ms less the device's
-// own buffer; when it runs dry the callback waits for it to refill halfway
-// before playing on, so a late tick costs one gap instead of a crackle.
+// own buffer and is kept about half full. When it runs dry the callback waits
+// for it to refill halfway before playing on, and when it overflows the
+// oldest frames go down to half, so a late tick or a stall costs one gap or
+// one skip instead of a crackle.
+//
+// The machine's clock and the device's crystal never quite agree (a few
+// dozen parts in a million), so at a fixed rate the ring would slowly run dry
+// or fill up. The mixer's frames are therefore played a hair faster or slower
+// (at most 0.5 %, interpolated) as the ring's fill strays from its middle.
 #include "platform/sdl/sdlaudio.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +23,13 @@ static std::vector<int16_t> RING;  // interleaved frames
 static size_t RINGHEAD, RINGFILL;  // in frames
 static size_t RINGCAP;             // frames
 static bool RINGWAIT;              // refilling after running dry
+
+// The rate follower, on the program's thread only.
+static int16_t HIST[3][2];  // the last three frames of the previous push
+static double DRCPOS;       // where the next frame falls in HIST + this push
+static double FILLAVG;      // the ring's fill, smoothed over some 50 pushes
+static std::vector<int16_t> DRCIN, DRCOUT;
+static const double DRCMAX = 0.005;  // the most the rate is bent
 
 static void ringpop(int16_t *out, size_t frames) {
   size_t cap = RING.size() / 2;
@@ -26,9 +41,16 @@ static void ringpop(int16_t *out, size_t frames) {
   RINGFILL -= frames;
 }
 
-static void SDLCALL audiocallback(void *, Uint8 *stream, int len) {
-  int16_t *out = (int16_t *)stream;
-  size_t want = (size_t)len / 4;
+static void lock() {
+  if (AUDIODEV) SDL_LockAudioDevice(AUDIODEV);
+}
+static void unlock() {
+  if (AUDIODEV) SDL_UnlockAudioDevice(AUDIODEV);
+}
+
+// What the device takes at each of its calls: frames from the ring, silence
+// for what it lacks.
+static void ringtake(int16_t *out, size_t want) {
   if (RINGWAIT && RINGFILL >= RINGCAP / 2) RINGWAIT = false;
   size_t n = RINGWAIT ? 0 : (RINGFILL < want ? RINGFILL : want);
   ringpop(out, n);
@@ -36,6 +58,31 @@ static void SDLCALL audiocallback(void *, Uint8 *stream, int len) {
     memset(out + 2 * n, 0, (want - n) * 4);
     RINGWAIT = true;
   }
+}
+
+static void SDLCALL audiocallback(void *, Uint8 *stream, int len) { ringtake((int16_t *)stream, (size_t)len / 4); }
+
+static void ringsetup(int rate, size_t devframes) {
+  AUDIORATE = rate;
+  size_t maxframes = (size_t)rate * 40 / 1000;
+  RINGCAP = maxframes > devframes * 2 ? maxframes - devframes : maxframes / 2;
+  RING.assign((RINGCAP + 1) * 2, 0);
+  RINGHEAD = RINGFILL = 0;
+  RINGWAIT = true;
+  memset(HIST, 0, sizeof HIST);
+  DRCPOS = 1;
+  FILLAVG = RINGCAP / 2.0;
+}
+
+void sdlaudio_ring(int rate, int devframes) {
+  sdlaudio_close();
+  ringsetup(rate, (size_t)devframes);
+}
+
+void sdlaudio_pull(int16_t *stereo, int frames) {
+  lock();
+  ringtake(stereo, (size_t)frames);
+  unlock();
 }
 
 bool sdlaudio_open(int rate) {
@@ -47,45 +94,72 @@ bool sdlaudio_open(int rate) {
   want.callback = audiocallback;
   AUDIODEV = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!AUDIODEV) return false;
-  AUDIORATE = rate;
-  size_t devframes = have.samples ? have.samples : 256;
-  size_t maxframes = (size_t)rate * 40 / 1000;
-  RINGCAP = maxframes > devframes * 2 ? maxframes - devframes : maxframes / 2;
-  RING.assign((RINGCAP + 1) * 2, 0);
-  RINGHEAD = RINGFILL = 0;
-  RINGWAIT = true;
+  ringsetup(rate, have.samples ? have.samples : 256);
   SDL_PauseAudioDevice(AUDIODEV, 0);
   return true;
 }
 
+// Catmull-Rom through p[-1], p[0], p[1], p[2] (stride 2: one channel of
+// interleaved frames) at f between p[0] and p[1].
+static int16_t cubic(const int16_t *p, double f) {
+  double a = p[-2], b = p[0], c = p[2], d = p[4];
+  double v = b + 0.5 * f * (c - a + f * (2 * a - 5 * b + 4 * c - d + f * (3 * (b - c) + d - a)));
+  return (int16_t)lrint(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
+// The pushed frames at the rate that brings the ring back to its middle:
+// step input frames per output frame, into DRCOUT.
+static void follow(const int16_t *stereo, int frames, double step) {
+  DRCIN.assign(&HIST[0][0], &HIST[0][0] + 6);
+  DRCIN.insert(DRCIN.end(), stereo, stereo + 2 * frames);
+  DRCOUT.clear();
+  const int n = 3 + frames;
+  for (; DRCPOS < n - 2; DRCPOS += step) {
+    int i = (int)DRCPOS;
+    double f = DRCPOS - i;
+    DRCOUT.push_back(cubic(&DRCIN[2 * i], f));
+    DRCOUT.push_back(cubic(&DRCIN[2 * i + 1], f));
+  }
+  DRCPOS -= frames;
+  memcpy(HIST, &DRCIN[2 * frames], sizeof HIST);
+}
+
 void sdlaudio_push(const int16_t *stereo, int frames) {
-  if (!AUDIODEV || frames <= 0) return;
-  SDL_LockAudioDevice(AUDIODEV);
+  if (RING.empty() || frames <= 0) return;
+  lock();
+  size_t fill = RINGFILL;
+  unlock();
+  const double half = RINGCAP / 2.0;
+  FILLAVG += ((double)fill - FILLAVG) * 0.02;
+  double bend = DRCMAX * (FILLAVG - half) / half;
+  follow(stereo, frames, 1 + (bend < -DRCMAX ? -DRCMAX : bend > DRCMAX ? DRCMAX : bend));
+  lock();
   size_t cap = RING.size() / 2;
-  for (int i = 0; i < frames; i++) {
-    if (RINGFILL == RINGCAP) {  // full: the oldest frame goes
-      RINGHEAD = (RINGHEAD + 1) % cap;
-      RINGFILL--;
+  for (size_t i = 0; i < DRCOUT.size() / 2; i++) {
+    if (RINGFILL == RINGCAP) {  // full: the oldest go, down to half
+      size_t drop = RINGCAP - RINGCAP / 2;
+      RINGHEAD = (RINGHEAD + drop) % cap;
+      RINGFILL -= drop;
+      FILLAVG = half;
     }
     size_t tail = (RINGHEAD + RINGFILL) % cap;
-    RING[2 * tail] = stereo[2 * i];
-    RING[2 * tail + 1] = stereo[2 * i + 1];
+    RING[2 * tail] = DRCOUT[2 * i];
+    RING[2 * tail + 1] = DRCOUT[2 * i + 1];
     RINGFILL++;
   }
-  SDL_UnlockAudioDevice(AUDIODEV);
+  unlock();
 }
 
 int sdlaudio_queued_ms() {
-  if (!AUDIODEV) return 0;
-  SDL_LockAudioDevice(AUDIODEV);
+  if (RING.empty()) return 0;
+  lock();
   size_t fill = RINGFILL;
-  SDL_UnlockAudioDevice(AUDIODEV);
+  unlock();
   return (int)(fill * 1000 / (size_t)AUDIORATE);
 }
 
 void sdlaudio_close() {
-  if (!AUDIODEV) return;
-  SDL_CloseAudioDevice(AUDIODEV);
+  if (AUDIODEV) SDL_CloseAudioDevice(AUDIODEV);
   AUDIODEV = 0;
   RING.clear();
   RINGFILL = RINGHEAD = 0;

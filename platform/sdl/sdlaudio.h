@@ -10,3 +10,8 @@ bool sdlaudio_open(int rate);
 void sdlaudio_push(const int16_t *stereo, int frames);
 int sdlaudio_queued_ms();
 void sdlaudio_close();
+
+// Tests: the ring as a device taking devframes at a call would have it, with
+// no device behind it; sdlaudio_pull takes what one such call would.
+void sdlaudio_ring(int rate, int devframes);
+void sdlaudio_pull(int16_t *stereo, int frames);
