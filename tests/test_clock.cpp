@@ -61,6 +61,27 @@ TEST_F(Clock, InstallAndRestoreWriteThePitInOrder) {
   }
 }
 
+// The old handler keeps its average rate: every 10th or 11th tick chains,
+// the remainder carried over, 182 times in 2000 ticks (2000 x 5965 / 65536).
+TEST_F(Clock, ChainsEveryTenthOrEleventhTick) {
+  setclockint(200);
+  std::vector<int32_t> at;
+  uint64_t calls = pc_getstats().bios1c_calls;
+  while (TICK < 2000) {
+    hlt();
+    if (pc_getstats().bios1c_calls != calls) {
+      calls = pc_getstats().bios1c_calls;
+      at.push_back((int32_t)TICK);
+    }
+  }
+  EXPECT_EQ(at.size(), 182u);
+  for (size_t i = 1; i < at.size(); i++) {
+    int32_t gap = at[i] - at[i - 1];
+    ASSERT_TRUE(gap == 10 || gap == 11) << "ticks " << at[i - 1] << " and " << at[i];
+  }
+  clrclockint();
+}
+
 // A chaining tick runs the old handler first and then the refill, which
 // finds the sound nearly over and starts slot 2 again.
 struct ClockRefill : SoundMachine {};
