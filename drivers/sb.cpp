@@ -157,6 +157,8 @@ static void dmaprogram(uint8_t slot) {
 // The DMA count and the DSP length both get the length itself, so a play
 // moves sl + 1 bytes, the last from just after the sound, inside its area.
 void SBplay(uint8_t slot, uint8_t priority) {
+  // A refill that falls inside a play request is skipped; a slot number past
+  // the tables is refused (the original, as in SBload, took any).
   if (!SBpres || slot > 9 || SBbusy) return;
   if (slot != 2 && priority < SBprio) return;
   SBbusy = 1;

@@ -152,6 +152,47 @@ TEST_F(SB, PlayProgramsTheControllerAndTheCard) {
   EXPECT_EQ(dmaaddress(1), FP_LINEAR(aligned[6]) + 5001);
 }
 
+// A play, port by port: the halt (unless noclick), the controller masked,
+// its flip-flop cleared, mode, address, page and count, unmasked, then the
+// card's single-cycle output with the same length.
+std::vector<std::pair<uint16_t, uint8_t>> PORTWRITES;
+
+TEST_F(SB, PlayWritesThePortsInOrder) {
+  struct {
+    const char *env;
+    uint16_t dsp, addr, count, page;
+    uint8_t ch;
+    bool halt;
+  } cases[] = {{"A220 D1 T2", 0x22C, 0x02, 0x03, 0x83, 1, true}, {"A240 D3 T6", 0x24C, 0x06, 0x07, 0x82, 3, false},
+               {"A220 D0 T4", 0x22C, 0x00, 0x01, 0x87, 0, true}};
+  for (auto &c : cases) {
+    boot(c.env);
+    SBinit();
+    writedig("a.dig", testsound(0x1234));
+    SBload(7, "a.dig");
+    uint32_t lin = FP_LINEAR(aligned[7]);
+    PORTWRITES.clear();
+    pc_watch_ports([](uint16_t port, uint8_t v) { PORTWRITES.push_back({port, v}); });
+    SBplay(7, 1);
+    pc_watch_ports(nullptr);
+    std::vector<std::pair<uint16_t, uint8_t>> want;
+    if (c.halt) want.push_back({c.dsp, 0xD0});
+    want.insert(want.end(), {{0x0A, (uint8_t)(c.ch + 4)},
+                             {0x0C, 0},
+                             {0x0B, (uint8_t)(c.ch + 0x48)},
+                             {c.addr, (uint8_t)lin},
+                             {c.addr, (uint8_t)(lin >> 8)},
+                             {c.page, (uint8_t)(lin >> 16)},
+                             {c.count, 0x34},
+                             {c.count, 0x12},
+                             {0x0A, c.ch},
+                             {c.dsp, 0x14},
+                             {c.dsp, 0x34},
+                             {c.dsp, 0x12}});
+    EXPECT_EQ(PORTWRITES, want) << c.env;
+  }
+}
+
 TEST_F(SB, PriorityRule) {
   SBinit();
   writedig("a.dig", testsound(9000));
