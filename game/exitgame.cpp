@@ -2,6 +2,7 @@
 // mode, the credits and exit code 0.
 #include <cstdio>
 
+#include "drivers/misc.h"
 #include "drivers/sb.h"
 #include "game/front.h"
 #include "game/quin.h"
@@ -37,6 +38,7 @@ static unsigned banjoleft() {
 }
 
 void exitgame() {
+  MUSICON = 0;
   jingle("banjo.dig", 128);
   fadeoutpalette();
   cleanup();

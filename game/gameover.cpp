@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drivers/clock.h"
+#include "drivers/misc.h"
 #include "drivers/mouse.h"
 #include "drivers/sb.h"
 #include "effects/fire.h"
@@ -78,6 +79,7 @@ static void statspanel() {
 }
 
 void dogameover() {
+  MUSICON = 1;
   victoryscreen();
   statspanel();
   int16_t k;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "effects/fire.h"
 #include "gfx/vga256.h"
@@ -184,4 +185,34 @@ TEST_F(FireFrame, AClickEndsIt) {
   dofire();
   EXPECT_GE(pc_now(), 20 * PC_SCRIPTTICK);
   EXPECT_FALSE(kbhit());
+}
+
+// One frame per 70 Hz retrace: the fed bottom row, new every frame, changes
+// about 70 times in a second.
+namespace {
+std::vector<uint8_t> FEED;
+int FEEDS;
+void watchfeed(int64_t, int64_t) {
+  if (memcmp(FEED.data(), VIDEO + 199 * 320, 320) != 0) {
+    FEED.assign(VIDEO + 199 * 320, VIDEO + 200 * 320);
+    FEEDS++;
+  }
+}
+}  // namespace
+
+TEST_F(FireFrame, OneFramePerRetrace) {
+  initVGA256();
+  FEED.assign(320, 0);
+  FEEDS = 0;
+  pc_add_clockuser({watchfeed, nullptr});
+  pc_event e;
+  e.tick = 200;  // one second
+  e.kind = EV_KEY;
+  e.a = 'x';
+  e.b = 45;
+  pc_post(e);
+  dofire();
+  double secs = (double)pc_now() / PC_PITHZ;
+  EXPECT_GE(secs, 1.0);
+  EXPECT_NEAR(FEEDS, 70.0 * secs, 3.0);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -39,19 +40,29 @@ inline std::vector<uint8_t> slurp(const std::string &path) {
   return v;
 }
 
+// The 768 bytes of a palette file of the data set.
+inline std::vector<uint8_t> palettefile(const char *name) {
+  auto v = slurp(std::string(QUIN_DATA_DIR) + "/" + name);
+  v.resize(768);
+  return v;
+}
+
 // The sound a slot holds, by the name of the data set's file it came from
 // ("" with no card, "?" for none of them).
 inline std::string slotname(uint8_t slot) {
   if (!SBpres) return "";
-  std::vector<uint8_t> held(aligned[slot], aligned[slot] + sl[slot]);
-  for (auto &e : std::filesystem::directory_iterator(QUIN_DATA_DIR)) {
-    if (e.path().extension() != ".dig") continue;
-    auto v = slurp(e.path().string());
-    uint32_t cap = slot > 2 ? DIGSMALL : DIGMAX;
-    if (v.size() > cap) v.resize(cap);
-    if (v.size() != held.size()) continue;
-    digunscramble(v.data(), (uint32_t)v.size());
-    if (v == held) return e.path().filename().string();
+  static std::vector<std::pair<std::string, std::vector<uint8_t>>> sounds;  // unscrambled, read once
+  if (sounds.empty())
+    for (auto &e : std::filesystem::directory_iterator(QUIN_DATA_DIR)) {
+      if (e.path().extension() != ".dig") continue;
+      auto v = slurp(e.path().string());
+      digunscramble(v.data(), (uint32_t)v.size());
+      sounds.push_back({e.path().filename().string(), v});
+    }
+  size_t cap = slot > 2 ? DIGSMALL : DIGMAX;
+  for (auto &s : sounds) {
+    size_t n = std::min(s.second.size(), cap);
+    if (n == sl[slot] && memcmp(s.second.data(), aligned[slot], n) == 0) return s.first;
   }
   return "?";
 }
@@ -169,12 +180,6 @@ class Machine : public ::testing::Test {
     PCOPT.data = ".";
     std::error_code ec;
     if (!save.empty()) std::filesystem::remove_all(save, ec);
-  }
-  // The 768 bytes of a palette file of the data set.
-  static std::vector<uint8_t> palettefile(const char *name) {
-    auto v = slurp(std::string(QUIN_DATA_DIR) + "/" + name);
-    v.resize(768);
-    return v;
   }
 };
 

@@ -3,6 +3,7 @@
 // over the final field, and the inspection screens.
 #include <gtest/gtest.h>
 
+#include "drivers/misc.h"
 #include "effects/fire.h"
 #include "game/front.h"
 #include "tests/test_frontend_fix.h"
@@ -35,7 +36,9 @@ TEST_F(GameOverRun, VictoryFireAndStatisticsThenRestart) {
   keyat(850, 'y', 21);  // ends it
   dumpat(1100);         // the statistics panel
   keyat(1150, 'r', 19);
+  MUSICON = 0;
   dogameover();
+  EXPECT_EQ(MUSICON, 1);
   EXPECT_EQ(restart, 1);
   EXPECT_FALSE(std::filesystem::exists(save / "quintrel.sco"));  // no table after 'r'
   ASSERT_EQ(SNAPS.size(), 3u);

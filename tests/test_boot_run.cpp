@@ -1,0 +1,80 @@
+// The boot sequence with the real data set and a Sound Blaster: the key
+// wait's sound, then each splash picture with its own palette and sound.
+#include <gtest/gtest.h>
+
+#include "game/front.h"
+#include "tests/test_frontend_fix.h"
+
+using namespace frontfix;
+
+class BootRun : public ::testing::Test {
+ protected:
+  std::filesystem::path save;
+  void SetUp() override {
+    if (!havedata()) GTEST_SKIP() << "the data set is not built";
+    pc_reset();
+    pc_mouse_present(true);
+    vga256reset();
+    resetstate();
+    resetclock();
+    resetadlib();
+    resetmouse();
+    resetsb();
+    save = std::filesystem::temp_directory_path() / ("quin-bootrun-" + std::to_string(getpid()));
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directories(save);
+    PCOPT.save = save.string();
+    PCOPT.data = QUIN_DATA_DIR;
+    PCOPT.env.push_back("BLASTER=A220 D1 T2");
+    PCOPT.max_ticks = 4000;
+    SNAPS.clear();
+    pc_set_dump_hook(takesnap);
+  }
+  void TearDown() override {
+    pc_set_dump_hook(nullptr);
+    PCOPT.max_ticks = -1;
+    PCOPT.env.clear();
+    PCOPT.save.clear();
+    PCOPT.data = ".";
+    std::error_code ec;
+    if (!save.empty()) std::filesystem::remove_all(save, ec);
+  }
+};
+
+TEST_F(BootRun, EachSplashWithItsPaletteAndSound) {
+  for (int t = 10; t < 1800; t += 5) dumpat(t);
+  keyat(100, ' ', 57);
+  startup();
+  ASSERT_TRUE(SBpres);
+  ASSERT_GT(SNAPS.size(), 300u);
+  for (auto &s : SNAPS) {
+    if (s.tick < 100) {
+      ASSERT_EQ(s.slot1, "ooh.dig") << s.tick;
+    }
+  }
+  const char *splash[3][3] = {
+      {"fuzzle.gd", "fuzzle.pd", "fuzzle.dig"},
+      {"quintrel.gd", "quintrel.pd", "silly.dig"},
+      {"pavane.gd", "pavane.pd", "allel.dig"},
+  };
+  int64_t last = 100;
+  for (auto &sp : splash) {
+    auto pic = slurp(std::string(QUIN_DATA_DIR) + "/" + sp[0]);
+    ASSERT_EQ(pic.size(), 64003u) << sp[0];
+    auto pal = palettefile(sp[1]);
+    int lit = 0;
+    for (auto &s : SNAPS) {
+      if (s.dac != pal) continue;
+      lit++;
+      EXPECT_GT(s.tick, last) << sp[0] << " out of order";
+      EXPECT_EQ(memcmp(s.video.data(), pic.data() + 3, 64000), 0) << sp[0] << " at " << s.tick;
+      EXPECT_EQ(s.slot1, sp[2]) << sp[0] << " at " << s.tick;
+    }
+    // Fully lit for the pause of about 46 ticks, sampled every 5.
+    EXPECT_GE(lit, 8) << sp[0];
+    EXPECT_LE(lit, 11) << sp[0];
+    for (auto &s : SNAPS) {
+      if (s.dac == pal) last = s.tick;
+    }
+  }
+}
