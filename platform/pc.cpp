@@ -322,8 +322,9 @@ pc_stats pc_getstats() { return STATS; }
 void pc_count_eoi() { STATS.eoi_writes++; }
 void pc_count_bios1c() { STATS.bios1c_calls++; }
 
-// The BIOS's timer routine (IRQ 0): counts the day's ticks, calls the user
-// tick vector 1Ch, then acknowledges the interrupt controller itself.
+// The BIOS's timer routine (IRQ 0): counts the day's ticks and calls the user
+// tick vector 1Ch. The virtual interrupt controller does not wait for an
+// acknowledgement, so the BIOS's own one is left out; the program's are counted.
 static void bios_int08() {
   uint32_t *ticks = (uint32_t *)(MEM + 0x46C);
   (*ticks)++;
