@@ -214,3 +214,58 @@ TEST_F(Inspect, MushroomMap) {
   EXPECT_EQ(FONTCOLOR, 15);
   EXPECT_EQ(FONTBACK, 70);
 }
+
+// The choice loop: what leaves the statistics panel for the table and what
+// leaves it standing.
+TEST_F(GameOverRun, ChoiceLoopLeavesOnEscSpaceAndLowCodes) {
+  struct ev {
+    pc_evkind kind;
+    int a, b;
+  };
+  struct {
+    const char *what;
+    ev stay, leave;  // the first keeps the panel up, the second leaves it
+  } cases[] = {
+      {"middle click, then left", {EV_DOWN, 4, 0}, {EV_DOWN, 1, 0}},
+      {"'D', then right click", {EV_KEY, 'D', 0x20}, {EV_DOWN, 2, 0}},
+      {"'x', then ESC", {EV_KEY, 'x', 0x2D}, {EV_KEY, 27, 1}},
+      {"'R', then space", {EV_KEY, 'R', 0x13}, {EV_KEY, ' ', 57}},
+      {"'Q', then F1", {EV_KEY, 'Q', 0x10}, {EV_KEY, 0, 0x3B}},
+      {"code 4, then code 3", {EV_KEY, 4, 0x21}, {EV_KEY, 3, 0x2E}},
+  };
+  for (auto &c : cases) {
+    SNAPS.clear();
+    resetstate();
+    gameover = 1;
+    loadpalette("standard.pd");
+    memcpy(VIDEO, field.data(), 64000);
+    std::filesystem::remove(save / "quintrel.sco");
+    int64_t t = pc_now() / PC_SCRIPTTICK;
+    keyat(t + 850, 'y', 21);  // ends the fire
+    auto post = [&](const ev &e, int64_t at) {
+      pc_event p;
+      p.tick = at;
+      p.kind = e.kind;
+      p.a = e.a;
+      p.b = e.b;
+      pc_post(p);
+      if (e.kind == EV_DOWN) {
+        p.tick = at + 5;
+        p.kind = EV_UP;
+        pc_post(p);
+      }
+    };
+    post(c.stay, t + 1100);
+    dumpat(t + 1300);  // still the panel
+    post(c.leave, t + 1350);
+    dumpat(t + 1600);  // the table
+    keyat(t + 1650, ' ', 57);
+    dogameover();
+    ASSERT_EQ(SNAPS.size(), 2u) << c.what;
+    EXPECT_EQ(restart, 0) << c.what;
+    EXPECT_TRUE(texton(SNAPS[0].video, 128, 105, "SHOTS: 0000", 15, 0)) << c.what;
+    EXPECT_EQ(SNAPS[0].video[100 * 320 + 80], field[100 * 320 + 80]) << c.what << ": the table is up too early";
+    EXPECT_EQ(SNAPS[1].video[100 * 320 + 80], 28) << c.what << ": no table";
+    EXPECT_TRUE(std::filesystem::exists(save / "quintrel.sco")) << c.what;
+  }
+}

@@ -133,6 +133,23 @@ TEST_F(ScoreFile, ShortFileGivesDefaultsForWhatIsMissing) {
   }
 }
 
+// A score file that opens but cannot be read (here a directory of that name)
+// gives the fresh table, and the table still shows.
+TEST_F(ScoreFile, UnreadableFileGivesDefaults) {
+  ASSERT_EQ(mkdir(sco.c_str(), 0700), 0);
+  hsentry t[10];
+  for (auto &e : t) memset(&e, 0xAA, sizeof e);
+  readscores(t);
+  for (int i = 0; i < 10; i++) {
+    EXPECT_STREQ(t[i].name, "Quin-Wimp!") << i;
+    EXPECT_EQ(t[i].score, 0u) << i;
+    EXPECT_EQ(t[i].level, 0) << i;
+    EXPECT_EQ(t[i].mark, '-') << i;
+  }
+  EXPECT_EQ(writescores(t), 0);  // cannot replace a directory
+  EXPECT_NE(access((sco + ".new").c_str(), F_OK), 0);
+}
+
 TEST_F(ScoreFile, FailedWriteLeavesTheOldTable) {
   table({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
   auto before = slurp(sco);
