@@ -110,6 +110,7 @@ void getname(uint8_t row) {
   uint8_t p = 0;
   bar(90, y - 1, 62, 8, 37);
   for (;;) {
+    if (QUITASKED) break;  // the window was closed: the name as it stands
     if (!kbhit()) {
       TICK = 0;
       blink = (blink + 1) % 16;
@@ -162,7 +163,9 @@ void dohighscore(uint8_t allow) {
       SBplay(6, 1);
       SBload(1, "winner.dig");
       SBplay(1, 1);
+      NAMEENTRY = 1;
       getname(i);
+      NAMEENTRY = 0;
       if (i < 9) memmove(&t[i + 1], &t[i], (9 - i) * sizeof(hsentry));
       memcpy(t[i].name, name, 11);
       t[i].score = score;
@@ -179,5 +182,6 @@ void dohighscore(uint8_t allow) {
   }
   // If the file cannot be written the table still shows and the game goes on.
   writescores(t);
+  if (QUITASKED) exitgame();  // the window was closed during the entry
   userinput(0);
 }

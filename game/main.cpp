@@ -17,7 +17,7 @@ int dosmain(int argc, char **argv) {
   STARTMODE = r.ax & 0x7F;
   readargs(argc, argv);
   pc_set_dump_hook(dumpstate);
-  pc_set_quit_hook(exitgame);  // closing the window is the player's quit
+  pc_set_quit_hook(playerquit);  // closing the window is the player's quit
   startup();
   setuppages();
   for (;;) gamemain();
@@ -32,6 +32,18 @@ void readargs(int argc, char **argv) {
 }
 
 void setuppages() { setpages(); }
+
+// The player closed the window. While a name is typed into the high-score
+// table the quit waits until the table is written, so the score is kept:
+// the name is taken as it stands.
+uint8_t NAMEENTRY, QUITASKED;
+void playerquit() {
+  if (NAMEENTRY) {
+    QUITASKED = 1;
+    return;
+  }
+  exitgame();
+}
 
 void initvars() {
   sx = 155, sy = 160, ox = oy = 0;

@@ -38,6 +38,7 @@ void resetstate() {
   memset(mushmap, 0, sizeof mushmap);
   snakedelay = 0;
   RNDSTATE = 1;
+  NAMEENTRY = QUITASKED = 0;
 }
 
 // The usual 15-bit generator: state * 22695477 + 1, bits 16 to 30.

@@ -55,7 +55,8 @@ void pc_keys_clear();
 
 // ---- hooks the program installs -----------------------------------------------
 // dump: writes the game state as name=value lines (the `dump` verb).
-// quit: the player closed the window; called at a contact point.
+// quit: the player closed the window; called at a contact point. It may
+// return, having put the quit off to a moment of its own.
 void pc_set_dump_hook(void (*fn)(FILE *f));
 void pc_set_quit_hook(void (*fn)());
 
@@ -131,3 +132,5 @@ const uint8_t *pc_dac();
 void pc_screen_rgb(uint8_t *rgb);
 // Polls without the clock moving before the watchdog stops the run.
 extern uint64_t PC_POLL_LIMIT;
+// ... or the host's milliseconds it may spend polling with the clock still.
+extern int64_t PC_STALL_MS;

@@ -1,6 +1,7 @@
 // The virtual PC's core: ports, vectors, the interrupt flag and the clock
 // that every contact point brings up to date.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 int64_t NOW;
 uint64_t PC_POLL_LIMIT = 20000000;
+int64_t PC_STALL_MS = 10000;
 
 static pc_backend BACKEND;
 static bool HAVE_BACKEND;
@@ -112,11 +114,11 @@ static void apply_event(const pc_event &e) {
       break;
     case EV_DUMP: write_dump(e.file); break;
     case EV_QUIT:
-      if (QUIT_HOOK && !QUITTING) {
-        QUITTING = true;
-        QUIT_HOOK();  // does not return
-      }
-      pc_exit(0);
+      if (!QUIT_HOOK || QUITTING) pc_exit(0);
+      QUITTING = true;
+      QUIT_HOOK();  // normally does not return; if it does, the program put the quit off
+      QUITTING = false;
+      break;
   }
 }
 
@@ -194,7 +196,15 @@ void pc_contact(const char *what) {
   sync_time();
   if (HAVE_BACKEND && BACKEND.pump && pc_live()) BACKEND.pump();
   if (NOW == before) {
-    if (++POLLS > PC_POLL_LIMIT && !pc_live()) {
+    // Headless, a wait that forgot hlt() never ends: stop it after very many
+    // polls, or after 10 s of the host's time with the clock standing still
+    // (a slow loop polls less often).
+    static std::chrono::steady_clock::time_point since;
+    if (++POLLS == 1) since = std::chrono::steady_clock::now();
+    bool stuck = POLLS > PC_POLL_LIMIT;
+    if (!stuck && (POLLS & 0xFF) == 0)
+      stuck = std::chrono::steady_clock::now() - since > std::chrono::milliseconds(PC_STALL_MS);
+    if (stuck && !pc_live()) {
       fflush(stdout);
       fprintf(stderr, "the program polled %s %llu times without time passing (a wait loop without hlt?)\n",
               what, (unsigned long long)POLLS);

@@ -167,3 +167,35 @@ TEST(Frontend, QOnTheGameOverPanelQuits) {
   EXPECT_EQ(dumpvalue(r.dir + "/panel.txt", "restart"), "0");
   EXPECT_FALSE(exists(r.dir + "/quintrel.sco"));
 }
+
+// Closing the window while the name is typed keeps the score: the entry is
+// written with the name as it stands, then the program quits.
+TEST(Frontend, ClosingTheWindowDuringNameEntryKeepsTheScore) {
+  NEEDDATA();
+  std::string script =
+      "100 key space\n"
+      "2100 key 1\n"
+      "2150 key space\n"
+      "2160 mouse 320 170\n"
+      "2600 down 1\n"
+      "3500 key k\n"
+      "3900 key k\n"
+      "4300 key k\n"
+      "4500 up 1\n"
+      "5700 key x\n"
+      "6000 dump stats.txt\n"
+      "6100 key space\n"
+      "6400 text zq\n"
+      "6500 quit\n";
+  quinrun r = runquin({"--seed", "11", "--max-ticks", "12000"}, script);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, credits());
+  uint32_t score = (uint32_t)std::stoul(dumpvalue(r.dir + "/stats.txt", "score"));
+  ASSERT_GT(score, 0u);
+  std::string sco = readfile(r.dir + "/quintrel.sco");
+  ASSERT_EQ(sco.size(), 170u);
+  hsentry e;
+  unpackentry((const uint8_t *)sco.data(), e);
+  EXPECT_EQ(std::string(e.name), "ZQ........");
+  EXPECT_EQ(e.score, score);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "drivers/clock.h"
 #include "platform/host.h"
@@ -277,4 +278,20 @@ TEST(Watchdog, PollingWithoutTimePassingStopsTheRun) {
         for (;;) inportb(0x3DA);  // a wait that forgot hlt()
       },
       ::testing::ExitedWithCode(4), "port 3DAh");
+}
+
+// A frame's work between two polls, and no hlt().
+static void slowpolls() {
+  pc_reset();
+  pc_set_backend(pc_backend{});
+  PC_STALL_MS = 300;
+  timespec ms = {0, 1000000};
+  for (;;) {
+    inportb(0x3DA);
+    nanosleep(&ms, nullptr);
+  }
+}
+
+TEST(Watchdog, ASlowLoopThatNeverWaitsIsStoppedToo) {
+  EXPECT_EXIT(slowpolls(), ::testing::ExitedWithCode(4), "port 3DAh");
 }
