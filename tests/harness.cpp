@@ -108,3 +108,11 @@ std::string dumpvalue(const std::string &path, const std::string &name) {
     if (kv.first == name) return kv.second;
   return "";
 }
+
+bool havedata() {
+  for (const char *f : {"standard.pd", "music3.dig", "mwall.gd"}) {
+    std::ifstream in(std::string(QUIN_DATA_DIR) + "/" + f, std::ios::binary);
+    if (!in) return false;
+  }
+  return true;
+}

@@ -1,6 +1,8 @@
 // Running the game as a separate process from a test: a scratch directory,
 // a script, the exit code, what it printed, the files it wrote.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -27,3 +29,8 @@ std::string dumpvalue(const std::string &path, const std::string &name);
 // Starts argv[0] with argv in dir, with extra NAME=VALUE environment entries
 // (a NAME= entry with no value removes NAME), and waits for it.
 quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir);
+
+// The data set is part of every build: a test that needs it fails without it.
+bool havedata();
+#define NEEDDATA() \
+  if (!havedata()) GTEST_FAIL() << "the data set is not built (the quindata target makes it)"

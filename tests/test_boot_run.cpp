@@ -4,6 +4,7 @@
 
 #include "game/front.h"
 #include "tests/test_frontend_fix.h"
+#include "tests/harness.h"
 
 using namespace frontfix;
 
@@ -11,7 +12,7 @@ class BootRun : public ::testing::Test {
  protected:
   std::filesystem::path save;
   void SetUp() override {
-    if (!havedata()) GTEST_SKIP() << "the data set is not built";
+    NEEDDATA();
     pc_reset();
     pc_mouse_present(true);
     vga256reset();

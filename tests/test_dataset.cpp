@@ -30,14 +30,6 @@ bool readall(const std::string &path, std::vector<uint8_t> &out) {
   return true;
 }
 
-bool havedata() {
-  struct stat st;
-  return stat(datafile("standard.pd").c_str(), &st) == 0;
-}
-
-#define NEEDDATA() \
-  if (!havedata()) GTEST_SKIP() << "the data set is not built"
-
 struct Pic {
   std::string name;
   int w, h;

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool havedata() {
-  struct stat st;
-  return stat((std::string(QUIN_DATA_DIR) + "/standard.pd").c_str(), &st) == 0;
-}
-
 std::string credits() {
   char *buf = nullptr;
   size_t n = 0;
@@ -41,9 +36,6 @@ bool exists(const std::string &path) {
 constexpr int TITLE = 2100;
 
 }  // namespace
-
-#define NEEDDATA() \
-  if (!havedata()) GTEST_SKIP() << "the data set is not built"
 
 TEST(Frontend, BootThroughTheSplashesToTheTitleAndQuit) {
   NEEDDATA();

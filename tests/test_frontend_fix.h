@@ -22,13 +22,9 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 namespace frontfix {
-
-inline bool havedata() {
-  struct stat st;
-  return stat((std::string(QUIN_DATA_DIR) + "/standard.pd").c_str(), &st) == 0;
-}
 
 inline std::vector<uint8_t> slurp(const std::string &path) {
   std::vector<uint8_t> v;
@@ -148,7 +144,7 @@ class Machine : public ::testing::Test {
  protected:
   std::filesystem::path save;
   void SetUp() override {
-    if (!havedata()) GTEST_SKIP() << "the data set is not built";
+    NEEDDATA();
     pc_reset();
     vga256reset();
     resetstate();

@@ -5,13 +5,8 @@
 
 #include "tests/harness.h"
 
-static bool havedata() {
-  struct stat st;
-  return stat((std::string(QUIN_DATA_DIR) + "/standard.pd").c_str(), &st) == 0;
-}
-
 TEST(Headless, SameSeedAndScriptGiveIdenticalShots) {
-  if (!havedata()) GTEST_SKIP() << "the data set is not built";
+  NEEDDATA();
   std::string script = "300 shot a.png\n900 shot b.png\n1500 mouse 300 150\n1600 down 1\n1900 shot c.png\n";
   quinrun r1 = runquin({"--seed", "7", "--max-ticks", "2000", "!"}, script);
   quinrun r2 = runquin({"--seed", "7", "--max-ticks", "2000", "!"}, script);

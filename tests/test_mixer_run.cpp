@@ -13,11 +13,6 @@
 
 namespace {
 
-bool havedata() {
-  struct stat st;
-  return stat((std::string(QUIN_DATA_DIR) + "/music3.dig").c_str(), &st) == 0;
-}
-
 std::vector<int16_t> wavleft(const std::string &bytes, int *rate) {
   std::vector<int16_t> l;
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF")) return l;
@@ -59,7 +54,7 @@ double corr(const std::vector<int16_t> &a, size_t at, const std::vector<float> &
 }
 
 TEST(MixerRun, TitleScreenHeardInTheWav) {
-  if (!havedata()) GTEST_SKIP() << "the data set is not built";
+  NEEDDATA();
   std::string dirs[2];
   std::string wavs[2];
   for (int k = 0; k < 2; k++) {

@@ -18,11 +18,6 @@
 
 namespace {
 
-bool havedata() {
-  struct stat st;
-  return stat((std::string(QUIN_DATA_DIR) + "/standard.pd").c_str(), &st) == 0;
-}
-
 constexpr int START = 1600, END = 24000;  // play from the first shot to the last dump
 
 // The player: speed 3 on the title screen (15 ms turns), then the ship kept near the
@@ -117,7 +112,7 @@ int gaugefaults(const rgbimage &px, int height, const std::vector<uint32_t> &c) 
 }
 
 TEST(Play, ScriptedGameScoresAndRepeats) {
-  if (!havedata()) GTEST_SKIP() << "the data set is not built";
+  NEEDDATA();
   quinrun a = play();
   ASSERT_EQ(a.code, 3) << "ends at the tick limit, still playing\n" << a.out << a.err;
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-bool havedata() {
-  struct stat st;
-  return stat((std::string(QUIN_DATA_DIR) + "/standard.pd").c_str(), &st) == 0;
-}
-
 typedef std::vector<uint8_t> rgbimage;  // 320 x 200 x 3
 
 rgbimage readpng(const std::string &path) {
@@ -92,7 +87,7 @@ std::string script(const char *atinterlude) {
 const int SX = 62, SY = 139;
 
 TEST(ShipLossGame, LostToTheSnakeTheGalleryThenTheShipComesBackWhereItWasLost) {
-  if (!havedata()) GTEST_SKIP() << "the data set is not built";
+  NEEDDATA();
   quinrun r = runquin({"--seed", "3", "--max-ticks", "3400", "--nosound", "!"}, script("x"));
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   std::string d = r.dir + "/";
@@ -155,7 +150,7 @@ TEST(ShipLossGame, LostToTheSnakeTheGalleryThenTheShipComesBackWhereItWasLost) {
 }
 
 TEST(ShipLossGame, WithCirzoThePlainPanelStandsInForTheFaces) {
-  if (!havedata()) GTEST_SKIP() << "the data set is not built";
+  NEEDDATA();
   quinrun r = runquin({"--seed", "3", "--max-ticks", "3400", "--nosound", "!", "-cirzo"}, script("x"));
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   std::string d = r.dir + "/";
@@ -182,7 +177,7 @@ TEST(ShipLossGame, WithCirzoThePlainPanelStandsInForTheFaces) {
 }
 
 TEST(ShipLossGame, EscAtTheGalleryEndsTheGame) {
-  if (!havedata()) GTEST_SKIP() << "the data set is not built";
+  NEEDDATA();
   quinrun r = runquin({"--seed", "3", "--max-ticks", "3400", "--nosound", "!"}, script("esc"));
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   std::string d = r.dir + "/";
