@@ -1,25 +1,11 @@
 // A fade as the player sees it: a screenshot taken by the headless machine in
 // the middle of fadeinpalette shows every colour between black and the file's.
-#include <png.h>
 
 #include <algorithm>
 
 #include "drivers/clock.h"
 #include "test_gfx.h"
-
-namespace {
-std::vector<uint8_t> readpng(const std::string &file, int &w, int &h) {
-  png_image img;
-  memset(&img, 0, sizeof img);
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, file.c_str())) return {};
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return {};
-  w = (int)img.width, h = (int)img.height;
-  return px;
-}
-}  // namespace
+#include "tests/test_png.h"
 
 struct gfxfade : gfxtest {
   void SetUp() override {

@@ -1,7 +1,6 @@
 // A whole game played headless: a script that steers and fires for more than
 // 20,000 ticks, read back through its dumps, and the same game a second time.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "tests/harness.h"
+#include "tests/test_png.h"
 
 namespace {
 
@@ -63,21 +63,6 @@ snapshot readsnap(const std::string &file) {
     if (f[1] > s.lowest) s.lowest = f[1];
   }
   return s;
-}
-
-typedef std::vector<uint8_t> rgbimage;  // 320 x 200 x 3, empty if unreadable
-
-rgbimage readpng(const std::string &path) {
-  png_image im;
-  memset(&im, 0, sizeof im);
-  im.version = PNG_IMAGE_VERSION;
-  rgbimage px;
-  if (!png_image_begin_read_from_file(&im, path.c_str())) return px;
-  im.format = PNG_FORMAT_RGB;
-  if (im.width != 320 || im.height != 200) return px;
-  px.resize(320 * 200 * 3);
-  if (!png_image_finish_read(&im, nullptr, px.data(), 0, nullptr)) px.clear();
-  return px;
 }
 
 // What colours 12 and 38 of "standard.pd" look like on the screen.
@@ -151,7 +136,7 @@ TEST(Play, ScriptedGameScoresAndRepeats) {
     snapshot at = readsnap(a.dir + "/d" + std::to_string(t) + ".txt");
     snapshot after = readsnap(a.dir + "/g" + std::to_string(t) + ".txt");
     if (after.turns <= at.turns) continue;
-    rgbimage px = readpng(a.dir + "/p" + std::to_string(t) + ".png");
+    rgbimage px = readshot(a.dir + "/p" + std::to_string(t) + ".png");
     ASSERT_FALSE(px.empty()) << t;
     EXPECT_EQ(gaugefaults(px, (int)at.snakekills, colours), 0) << "meter at " << t << ", height " << at.snakekills;
     gauges++;

@@ -2,7 +2,6 @@
 // gallery (or with "-cirzo" the plain panel), the dot dissolve, and what the
 // key that ends the interlude does.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -14,23 +13,9 @@
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
+#include "tests/test_png.h"
 
 namespace {
-
-typedef std::vector<uint8_t> rgbimage;  // 320 x 200 x 3
-
-rgbimage readpng(const std::string &path) {
-  png_image im;
-  memset(&im, 0, sizeof im);
-  im.version = PNG_IMAGE_VERSION;
-  rgbimage px;
-  if (!png_image_begin_read_from_file(&im, path.c_str())) return px;
-  im.format = PNG_FORMAT_RGB;
-  if (im.width != 320 || im.height != 200) return px;
-  px.resize(320 * 200 * 3);
-  if (!png_image_finish_read(&im, nullptr, px.data(), 0, nullptr)) px.clear();
-  return px;
-}
 
 // Pictures as the player sees them under the play-field palette, drawn by the
 // graphics module in this process.
@@ -103,8 +88,8 @@ TEST(ShipLossGame, LostToTheSnakeTheGalleryThenTheShipComesBackWhereItWasLost) {
   EXPECT_LT(std::abs(hy - SY), 12) << head;
 
   painter p;
-  rgbimage explode = readpng(d + "explode.png"), interlude = readpng(d + "interlude.png"),
-           dissolve = readpng(d + "dissolve.png"), after = readpng(d + "after.png");
+  rgbimage explode = readshot(d + "explode.png"), interlude = readshot(d + "interlude.png"),
+           dissolve = readshot(d + "dissolve.png"), after = readshot(d + "after.png");
   ASSERT_FALSE(explode.empty() || interlude.empty() || dissolve.empty() || after.empty());
 
   // an explosion frame where the ship was
@@ -157,7 +142,7 @@ TEST(ShipLossGame, WithCirzoThePlainPanelStandsInForTheFaces) {
   EXPECT_EQ(dumpvalue(d + "interlude.txt", "cirzo"), "0");
   EXPECT_EQ(dumpvalue(d + "interlude.txt", "ships"), "2");
   painter p;
-  rgbimage interlude = readpng(d + "interlude.png");
+  rgbimage interlude = readshot(d + "interlude.png");
   ASSERT_FALSE(interlude.empty());
   memset(VIDEO, 0, PAGESIZE);
   bar3D(75, 35, 170, 17, 28, 20, 24);

@@ -1,7 +1,6 @@
 // The SDL2 window, on a virtual X display when one can be started.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
+#include "tests/test_png.h"
 
 namespace {
 
@@ -53,13 +53,9 @@ struct Xserver {
 
 // How many pixels of a PNG are not black, and its size.
 bool pngstats(const std::string &file, int &w, int &h, long &lit) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, file.c_str())) return false;
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return false;
-  w = img.width, h = img.height, lit = 0;
+  std::vector<uint8_t> px = readpng(file, w, h);
+  if (px.empty()) return false;
+  lit = 0;
   for (size_t i = 0; i < px.size(); i += 3) lit += px[i] | px[i + 1] | px[i + 2] ? 1 : 0;
   return true;
 }
