@@ -18,6 +18,7 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 namespace gotchyafix {
 
@@ -28,6 +29,13 @@ inline void frames(uint8_t *table, int n, uint8_t c) {
     f[0] = f[1] = 6;
     memset(f + 2, c + k, 144);
   }
+}
+
+// Face n (1 to 4) as a GD file of plain colour 110 + n, 150 x 120 like the real ones.
+inline std::vector<uint8_t> plainface(int n) {
+  std::vector<uint8_t> gd(3 + 150 * 120, (uint8_t)(110 + n));
+  gd[0] = 0, gd[1] = 75, gd[2] = 60;
+  return gd;
 }
 
 // Samples the screen and the generator each time the machine's clock moves.

@@ -51,6 +51,29 @@ std::string readfile(const std::string &path) {
   return ss.str();
 }
 
+bool readbytes(const std::string &path, std::vector<uint8_t> &out) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  int c;
+  while ((c = fgetc(f)) != EOF) out.push_back((uint8_t)c);
+  fclose(f);
+  return true;
+}
+
+std::vector<uint8_t> readbytes(const std::string &path) {
+  std::vector<uint8_t> v;
+  readbytes(path, v);
+  return v;
+}
+
+void writebytes(const std::string &path, const std::vector<uint8_t> &v) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  if (!v.empty()) fwrite(v.data(), 1, v.size(), f);
+  fclose(f);
+}
+
 quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir) {
   quinrun r;
   r.dir = dir.empty() ? scratchdir("prog") : dir;

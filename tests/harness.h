@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ std::string scratchdir(const std::string &tag);
 // Writes text to dir/name and returns the full path.
 std::string writefile(const std::string &dir, const std::string &name, const std::string &text);
 std::string readfile(const std::string &path);
+// A file's bytes (empty when it cannot be read); the bool form says whether it could.
+std::vector<uint8_t> readbytes(const std::string &path);
+bool readbytes(const std::string &path, std::vector<uint8_t> &out);
+// Writes bytes to path; a file that cannot be made fails the test.
+void writebytes(const std::string &path, const std::vector<uint8_t> &v);
 // Starts QUIN_BIN with args (after --headless --data QUIN_DATA_DIR --save dir,
 // unless args give their own --data) in dir, with the script text as its
 // --script when non-empty. Shots and dumps named without a slash land in dir.

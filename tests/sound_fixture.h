@@ -14,6 +14,7 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 // A sound of n samples: a pattern that no two nearby positions share.
 inline std::vector<uint8_t> testsound(size_t n, unsigned seed = 1) {
@@ -56,10 +57,7 @@ class SoundMachine : public ::testing::Test {
   // Writes samples as a .dig file (scrambled as the data build writes them).
   void writedig(const char *name, std::vector<uint8_t> samples) {
     digscramble(samples.data(), (uint32_t)samples.size());
-    FILE *f = fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_TRUE(f);
-    if (!samples.empty()) fwrite(samples.data(), 1, samples.size(), f);
-    fclose(f);
+    writebytes(dir + "/" + name, samples);
   }
   void removefile(const char *name) { remove((dir + "/" + name).c_str()); }
   // The DMA channel's current address (with its page) and count, read

@@ -19,33 +19,17 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 namespace {
-
-std::vector<uint8_t> slurp(const std::string &path) {
-  std::vector<uint8_t> v;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return v;
-  int c;
-  while ((c = fgetc(f)) != EOF) v.push_back((uint8_t)c);
-  fclose(f);
-  return v;
-}
-
-void spit(const std::string &path, const std::vector<uint8_t> &v) {
-  FILE *f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(v.data(), 1, v.size(), f);
-  fclose(f);
-}
 
 // A splash picture of one colour, with a palette of full white: only the end
 // of the fade in and the start of the fade out show it at full strength.
 void splash(const std::string &dir, const char *base, uint8_t colour, uint8_t c) {
   std::vector<uint8_t> gd = {0, 160, 100};
   gd.resize(3 + 64000, colour);
-  spit(dir + "/" + base + ".gd", gd);
-  spit(dir + "/" + base + ".pd", std::vector<uint8_t>(768, c));
+  writebytes(dir + "/" + base + ".gd", gd);
+  writebytes(dir + "/" + base + ".pd", std::vector<uint8_t>(768, c));
 }
 
 // What the DAC and the screen show, sampled by dumps during the boot.
@@ -125,7 +109,7 @@ TEST_F(Boot, FastStartKeepsTheScreenBlackAndWritesTheLog) {
   EXPECT_TRUE(kbhit());  // no key wait
   EXPECT_EQ(MUSICON, 1);  // set once the FM chip is up
   EXPECT_EQ(pc_pit_divisor(), 1193181u / 200);
-  auto swp = slurp(dir + "/debug.swp");
+  auto swp = readbytes(dir + "/debug.swp");
   ASSERT_EQ(swp.size(), 64000u);
   EXPECT_EQ(memcmp(swp.data(), VIDEO, 64000), 0);
   auto want = logtop("Found one!\n");
@@ -148,7 +132,7 @@ TEST_F(Boot, NoMouseDriverIsReportedAndTheBootGoesOn) {
   faststart = 1;
   pc_mouse_present(false);
   startup();
-  auto swp = slurp(dir + "/debug.swp");
+  auto swp = readbytes(dir + "/debug.swp");
   ASSERT_EQ(swp.size(), 64000u);
   auto want = logtop("None found (or bad driver)!\n");
   EXPECT_EQ(memcmp(swp.data(), want.data(), want.size()), 0);

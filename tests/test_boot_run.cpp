@@ -60,7 +60,7 @@ TEST_F(BootRun, EachSplashWithItsPaletteAndSound) {
   };
   int64_t last = 100;
   for (auto &sp : splash) {
-    auto pic = slurp(std::string(QUIN_DATA_DIR) + "/" + sp[0]);
+    auto pic = readbytes(std::string(QUIN_DATA_DIR) + "/" + sp[0]);
     ASSERT_EQ(pic.size(), 64003u) << sp[0];
     auto pal = palettefile(sp[1]);
     int lit = 0;

@@ -20,16 +20,6 @@ namespace {
 
 std::string datafile(const std::string &name) { return std::string(QUIN_DATA_DIR) + "/" + name; }
 
-bool readall(const std::string &path, std::vector<uint8_t> &out) {
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  int c;
-  while ((c = fgetc(f)) != EOF) out.push_back((uint8_t)c);
-  fclose(f);
-  return true;
-}
-
 struct Pic {
   std::string name;
   int w, h;
@@ -75,7 +65,7 @@ std::vector<std::pair<std::string, uint32_t>> sounds() {
 
 std::vector<uint8_t> palette(const std::string &name) {
   std::vector<uint8_t> p;
-  readall(datafile(name), p);
+  readbytes(datafile(name), p);
   return p;
 }
 
@@ -92,7 +82,7 @@ double distance(const std::vector<uint8_t> &p, int a, int b) {
 
 std::vector<uint8_t> samples(const std::string &name) {
   std::vector<uint8_t> s;
-  readall(datafile(name), s);
+  readbytes(datafile(name), s);
   digunscramble(s.data(), (uint32_t)s.size());
   return s;
 }
@@ -103,7 +93,7 @@ TEST(DataSet, EveryPictureIsATypeZeroGdOfItsSize) {
   NEEDDATA();
   for (auto &p : pictures()) {
     std::vector<uint8_t> b;
-    ASSERT_TRUE(readall(datafile(p.name), b)) << p.name << " is missing";
+    ASSERT_TRUE(readbytes(datafile(p.name), b)) << p.name << " is missing";
     ASSERT_GE(b.size(), 3u) << p.name;
     EXPECT_EQ(b[0], 0) << p.name << " is not a type 0 GD file";
     int w = 2 * b[1], h = 2 * b[2];
@@ -126,7 +116,7 @@ TEST(DataSet, PlayFieldSpritesKeepToTheirCell) {
   for (auto &p : pictures()) {
     if (p.w != 12 || !p.exact || p.name.rfind("exp", 0) == 0) continue;
     std::vector<uint8_t> b;
-    ASSERT_TRUE(readall(datafile(p.name), b));
+    ASSERT_TRUE(readbytes(datafile(p.name), b));
     int ink = 0;
     for (int i = 0; i < 12; i++) {
       EXPECT_EQ(b[3 + 11 * 12 + i], 0) << p.name << " reaches into row 11";
@@ -205,7 +195,7 @@ TEST(DataSet, SoundsFitTheirSlots) {
   NEEDDATA();
   for (auto &s : sounds()) {
     std::vector<uint8_t> b;
-    ASSERT_TRUE(readall(datafile(s.first), b)) << s.first << " is missing";
+    ASSERT_TRUE(readbytes(datafile(s.first), b)) << s.first << " is missing";
     EXPECT_GT(b.size(), 0u) << s.first;
     EXPECT_LE(b.size(), s.second) << s.first << " is longer than its slot";
   }

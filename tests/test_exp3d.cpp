@@ -17,6 +17,7 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -182,10 +183,7 @@ TEST_F(Exp3D, ShipZoomShrinksTheShipIntoTheStars) {
   fs::create_directories(data);
   std::vector<uint8_t> pal(768);
   for (int i = 0; i < 768; i++) pal[i] = (uint8_t)(i * 5 % 64);
-  FILE *f = fopen((data / "standard.pd").string().c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(pal.data(), 1, pal.size(), f);
-  fclose(f);
+  writebytes((data / "standard.pd").string(), pal);
   PCOPT.data = data.string();
   uint8_t *ship = sprframe(shippic, 1);
   ship[0] = ship[1] = 6;

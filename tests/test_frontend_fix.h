@@ -26,19 +26,9 @@
 
 namespace frontfix {
 
-inline std::vector<uint8_t> slurp(const std::string &path) {
-  std::vector<uint8_t> v;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return v;
-  int c;
-  while ((c = fgetc(f)) != EOF) v.push_back((uint8_t)c);
-  fclose(f);
-  return v;
-}
-
 // The 768 bytes of a palette file of the data set.
 inline std::vector<uint8_t> palettefile(const char *name) {
-  auto v = slurp(std::string(QUIN_DATA_DIR) + "/" + name);
+  auto v = readbytes(std::string(QUIN_DATA_DIR) + "/" + name);
   v.resize(768);
   return v;
 }
@@ -51,7 +41,7 @@ inline std::string slotname(uint8_t slot) {
   if (sounds.empty())
     for (auto &e : std::filesystem::directory_iterator(QUIN_DATA_DIR)) {
       if (e.path().extension() != ".dig") continue;
-      auto v = slurp(e.path().string());
+      auto v = readbytes(e.path().string());
       digunscramble(v.data(), (uint32_t)v.size());
       sounds.push_back({e.path().filename().string(), v});
     }

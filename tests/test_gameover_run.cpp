@@ -52,7 +52,7 @@ TEST_F(GameOverRun, VictoryFireAndStatisticsThenRestart) {
   EXPECT_TRUE(texton(v.video, 43, 86, "Slowly you decend into the fiery pit...", 200, 0));
   EXPECT_TRUE(texton(v.video, 76, 94, "Basicly, You is Toast Buddy!", 200, 0));
   // The burning ship replaced the ship's frame 1 and stands at (154, 140).
-  auto file = slurp(std::string(QUIN_DATA_DIR) + "/fireship.gd");
+  auto file = readbytes(std::string(QUIN_DATA_DIR) + "/fireship.gd");
   ASSERT_EQ(file.size(), 1u + SPR);
   EXPECT_EQ(memcmp(sprframe(shippic, 1), file.data() + 1, SPR), 0);
   const uint8_t *px = sprframe(shippic, 1) + 2;
@@ -87,7 +87,7 @@ TEST_F(GameOverRun, VictoryFireAndStatisticsThenRestart) {
     auto over = inkof(l.x, l.y, l.text);  // the shadow, one pixel up and left, shows where the text does not
     EXPECT_TRUE(texton(s.video, l.x - 1, l.y - 1, l.text, 16, 0, &over));
   }
-  auto gd = slurp(std::string(QUIN_DATA_DIR) + "/gameover.gd");
+  auto gd = readbytes(std::string(QUIN_DATA_DIR) + "/gameover.gd");
   ASSERT_GT(gd.size(), 3u);
   int w = 2 * gd[1], h = 2 * gd[2];
   for (int r = 0; r < h && r < 40; r++)  // the text begins at row 104
@@ -134,10 +134,7 @@ class Inspect : public Machine {
 TEST_F(Inspect, BootLogWithTheOverloadsLine) {
   std::vector<uint8_t> log(64000);
   for (int i = 0; i < 64000; i++) log[i] = (uint8_t)(i % 251);
-  FILE *f = fopen((save / "debug.swp").c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(log.data(), 1, 64000, f);
-  fclose(f);
+  writebytes((save / "debug.swp").string(), log);
   overloads = 3;
   turns = 1234;
   FONTCOLOR = 12;

@@ -13,6 +13,7 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 struct gfxtest : ::testing::Test {
   std::string dir;
@@ -37,24 +38,11 @@ struct gfxtest : ::testing::Test {
   }
 
   std::string path(const char *name) const { return dir + "/" + name; }
-  void put(const char *name, const std::vector<uint8_t> &bytes) const {
-    FILE *f = fopen(path(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  void put(const char *name, const std::vector<uint8_t> &bytes) const { writebytes(path(name), bytes); }
   void puttext(const char *name, const std::string &s) const {
     put(name, std::vector<uint8_t>(s.begin(), s.end()));
   }
-  std::vector<uint8_t> get(const char *name) const {
-    std::vector<uint8_t> v;
-    FILE *f = fopen(path(name).c_str(), "rb");
-    if (!f) return v;
-    int c;
-    while ((c = fgetc(f)) != EOF) v.push_back((uint8_t)c);
-    fclose(f);
-    return v;
-  }
+  std::vector<uint8_t> get(const char *name) const { return readbytes(path(name)); }
 
   static uint8_t *screen() { return MEM + 0xA0000; }
   static uint8_t &pix(int x, int y) { return screen()[y * 320 + x]; }

@@ -37,13 +37,7 @@ class Faces : public Gotchya {
     // four faces of plain colour, 150 x 120 like the real ones
     data = save / "data";
     fs::create_directories(data);
-    for (int n = 1; n <= 4; n++) {
-      std::vector<uint8_t> gd(3 + 150 * 120, (uint8_t)(110 + n));
-      gd[0] = 0, gd[1] = 75, gd[2] = 60;
-      FILE *f = fopen((data / ("ozr" + std::to_string(n) + "4.gd")).string().c_str(), "wb");
-      fwrite(gd.data(), 1, gd.size(), f);
-      fclose(f);
-    }
+    for (int n = 1; n <= 4; n++) writebytes((data / ("ozr" + std::to_string(n) + "4.gd")).string(), plainface(n));
     PCOPT.data = data.string();
     facewatch::faces.clear();
     facewatch::frame = facewatch::texts = false;

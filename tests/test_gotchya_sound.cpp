@@ -38,9 +38,7 @@ class FaceSounds : public Gotchya {
     data = save / "data";
     fs::create_directories(data);
     for (int n = 1; n <= 4; n++) {
-      std::vector<uint8_t> gd(3 + 150 * 120, (uint8_t)(110 + n));
-      gd[0] = 0, gd[1] = 75, gd[2] = 60;
-      write("ozr" + std::to_string(n) + "4.gd", gd);
+      write("ozr" + std::to_string(n) + "4.gd", plainface(n));
       write("ozr" + std::to_string(n) + "4.dig", std::vector<uint8_t>(facelen(n), 128));
     }
     write("blank.dig", std::vector<uint8_t>(2000, 128));
@@ -61,10 +59,7 @@ class FaceSounds : public Gotchya {
   void write(const std::string &name, std::vector<uint8_t> bytes) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dig") == 0)
       digscramble(bytes.data(), (uint32_t)bytes.size());
-    FILE *f = fopen((data / name).string().c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    writebytes((data / name).string(), bytes);
   }
   fs::path data;
 };

@@ -15,25 +15,9 @@
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 namespace {
-
-std::vector<uint8_t> slurp(const std::string &path) {
-  std::vector<uint8_t> v;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return v;
-  int c;
-  while ((c = fgetc(f)) != EOF) v.push_back((uint8_t)c);
-  fclose(f);
-  return v;
-}
-
-void spit(const std::string &path, const std::vector<uint8_t> &v) {
-  FILE *f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(v.data(), 1, v.size(), f);
-  fclose(f);
-}
 
 std::vector<uint8_t> record(const char *nm, uint32_t s, uint8_t lv, char mark) {
   std::vector<uint8_t> r(17, 0);
@@ -83,7 +67,7 @@ class ScoreFile : public ::testing::Test {
       auto r = record(nm.c_str(), scores[i], (uint8_t)(i + 1), 'N');
       v.insert(v.end(), r.begin(), r.end());
     }
-    spit(sco, v);
+    writebytes(sco, v);
   }
 };
 
@@ -91,7 +75,7 @@ TEST_F(ScoreFile, FreshTableIsTenDefaultRecords) {
   hsentry t[10];
   EXPECT_EQ(readscores(t), 0);  // no file
   ASSERT_EQ(writescores(t), 1);
-  auto v = slurp(sco);
+  auto v = readbytes(sco);
   ASSERT_EQ(v.size(), 170u);
   for (int i = 0; i < 10; i++)
     EXPECT_TRUE(std::equal(DEFAULTREC.begin(), DEFAULTREC.end(), v.begin() + 17 * i)) << i;
@@ -103,7 +87,7 @@ TEST_F(ScoreFile, RecordsAreLittleEndianAndTheNameEndsAtByteTen) {
   r[10] = 'X';  // a file without the terminator
   std::vector<uint8_t> v = r;
   for (int i = 1; i < 10; i++) v.insert(v.end(), DEFAULTREC.begin(), DEFAULTREC.end());
-  spit(sco, v);
+  writebytes(sco, v);
   hsentry t[10];
   ASSERT_EQ(readscores(t), 1);
   EXPECT_STREQ(t[0].name, "ABCDEFGHIJ");
@@ -120,7 +104,7 @@ TEST_F(ScoreFile, ShortFileGivesDefaultsForWhatIsMissing) {
   auto v = record("SHORTFILE.", 5000, 3, 'S');
   auto r1 = record("HALFREC...", 4000, 2, 'S');
   v.insert(v.end(), r1.begin(), r1.begin() + 12);  // record 1 cut off in its score
-  spit(sco, v);
+  writebytes(sco, v);
   hsentry t[10];
   ASSERT_EQ(readscores(t), 1);
   EXPECT_STREQ(t[0].name, "SHORTFILE.");
@@ -152,12 +136,12 @@ TEST_F(ScoreFile, UnreadableFileGivesDefaults) {
 
 TEST_F(ScoreFile, FailedWriteLeavesTheOldTable) {
   table({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
-  auto before = slurp(sco);
+  auto before = readbytes(sco);
   ASSERT_EQ(mkdir((sco + ".new").c_str(), 0700), 0);  // the temporary cannot be created
   hsentry t[10];
   for (auto &e : t) defaultentry(e);
   EXPECT_EQ(writescores(t), 0);
-  EXPECT_EQ(slurp(sco), before);
+  EXPECT_EQ(readbytes(sco), before);
 }
 
 TEST(ScoreRow, StrictlySmallerScoreIsDisplaced) {
@@ -236,7 +220,7 @@ class Table : public ScoreFile {
     for (; *s; s++) pc_key((uint8_t)*s, 0);
   }
   std::vector<uint8_t> rec(int i) {
-    auto v = slurp(sco);
+    auto v = readbytes(sco);
     if (v.size() < (size_t)17 * (i + 1)) return {};
     return std::vector<uint8_t>(v.begin() + 17 * i, v.begin() + 17 * (i + 1));
   }
@@ -275,7 +259,7 @@ TEST_F(Table, EqualScoreGoesBelowAndTheLastDropsOut) {
   type("ab\r ");
   dohighscore(1);
   EXPECT_EQ(score, 0u);
-  EXPECT_EQ(slurp(sco).size(), 170u);
+  EXPECT_EQ(readbytes(sco).size(), 170u);
   EXPECT_EQ(rec(0), oldrec('A', 1000, 1));
   EXPECT_EQ(rec(1), oldrec('B', 900, 2));
   EXPECT_EQ(rec(2), record("AB........", 900, 4, 'F'));
@@ -295,7 +279,7 @@ TEST_F(Table, RowNineReplacesTheLastEntry) {
 }
 
 TEST_F(Table, NoEntryWithoutAllowOrABetterScore) {
-  auto before = slurp(sco);
+  auto before = readbytes(sco);
   struct {
     uint8_t allow;
     uint32_t s;
@@ -305,7 +289,7 @@ TEST_F(Table, NoEntryWithoutAllowOrABetterScore) {
     type(" ");
     dohighscore(c.allow);
     EXPECT_EQ(score, c.s);
-    EXPECT_EQ(slurp(sco), before);  // rewritten as it was
+    EXPECT_EQ(readbytes(sco), before);  // rewritten as it was
     EXPECT_FALSE(kbhit());
   }
 }
@@ -315,7 +299,7 @@ TEST_F(Table, FirstRunWithoutAFile) {
   score = 5;
   type("me\r ");
   dohighscore(1);
-  EXPECT_EQ(slurp(sco).size(), 170u);
+  EXPECT_EQ(readbytes(sco).size(), 170u);
   EXPECT_EQ(rec(0), record("ME........", 5, 1, 'N'));
   for (int i = 1; i < 10; i++) EXPECT_EQ(rec(i), DEFAULTREC) << i;
   EXPECT_EQ(textpixels("Quin-Wimp! 000000 00(-)", 72 + 8), cut(72 + 8));
@@ -333,7 +317,7 @@ TEST_F(Table, UnwritableDirectoryStillShowsTheTable) {
 
 TEST_F(Table, ShortNamesAreRightAligned) {
   auto r = record("AB", 77, 3, 'S');
-  spit(sco, r);
+  writebytes(sco, r);
   type(" ");
   dohighscore(0);
   EXPECT_EQ(textpixels("        AB 000077 03(S)", 72), cut(72));
