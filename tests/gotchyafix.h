@@ -17,6 +17,7 @@
 #include "game/sprite.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
+#include "tests/test_events.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 
@@ -127,12 +128,7 @@ inline void resumedloss(uint32_t seed = 1) {
   putsprcol(sx, sy, sprframe(shippic, 1), 5);
   inv[20].x = 250, inv[20].y = 150, inv[20].state = 1;
   putsprcol(inv[20].x, inv[20].y, sprframe(spiderpic, 0), 150);
-  pc_event e;
-  e.tick = 400;  // 2 s: well after the explosion and the burst
-  e.kind = EV_KEY;
-  e.a = 'x';
-  e.b = 0x2D;
-  pc_post(e);
+  keyat(400, 'x', 0x2D);  // 2 s: well after the explosion and the burst
   srnd(seed);
   gotchya();
 }

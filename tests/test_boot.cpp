@@ -18,6 +18,7 @@
 #include "game/quin.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
+#include "tests/test_events.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 
@@ -144,19 +145,8 @@ TEST_F(Boot, KeyWaitThenThreeSplashesEachLitBriefly) {
   splash(dir, "pavane", 33, 63);
   pc_set_dump_hook(look);
   SAMPLES.clear();
-  for (int t = 0; t < 2000; t++) {
-    pc_event e;
-    e.tick = t;
-    e.kind = EV_DUMP;
-    e.file = "/dev/null";
-    pc_post(e);
-  }
-  pc_event k;
-  k.tick = 100;
-  k.kind = EV_KEY;
-  k.a = ' ';
-  k.b = 57;
-  pc_post(k);
+  for (int t = 0; t < 2000; t++) dumpat(t);
+  keyat(100, ' ', 57);
   PCOPT.max_ticks = 4000;  // a pause that never ends stops the run instead of hanging it
   startup();
   PCOPT.max_ticks = -1;

@@ -7,6 +7,7 @@
 #include "effects/fire.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
+#include "tests/test_events.h"
 #include "platform/pc.h"
 
 TEST(FireRandom, FirstStatesFromTheLoadSeed) {
@@ -156,12 +157,7 @@ TEST_F(FireFrame, FreshRootsAreBelow128AndSeedCarriesOn) {
 TEST_F(FireFrame, RunsUntilAKeyAndLeavesItWaiting) {
   initVGA256();
   pc_key('a', 30);  // typed before the fire: discarded
-  pc_event e;
-  e.tick = 40;
-  e.kind = EV_KEY;
-  e.a = 'x';
-  e.b = 45;
-  pc_post(e);
+  keyat(40, 'x', 45);
   uint32_t s0 = SEED;
   dofire();
   EXPECT_GE(pc_now(), 40 * PC_SCRIPTTICK);
@@ -177,11 +173,7 @@ TEST_F(FireFrame, RunsUntilAKeyAndLeavesItWaiting) {
 
 TEST_F(FireFrame, AClickEndsIt) {
   initVGA256();
-  pc_event e;
-  e.tick = 20;
-  e.kind = EV_DOWN;
-  e.a = 1;
-  pc_post(e);
+  postat(20, EV_DOWN, 1);
   dofire();
   EXPECT_GE(pc_now(), 20 * PC_SCRIPTTICK);
   EXPECT_FALSE(kbhit());
@@ -205,12 +197,7 @@ TEST_F(FireFrame, OneFramePerRetrace) {
   FEED.assign(320, 0);
   FEEDS = 0;
   pc_add_clockuser({watchfeed, nullptr});
-  pc_event e;
-  e.tick = 200;  // one second
-  e.kind = EV_KEY;
-  e.a = 'x';
-  e.b = 45;
-  pc_post(e);
+  keyat(200, 'x', 45);  // one second
   dofire();
   double secs = (double)pc_now() / PC_PITHZ;
   EXPECT_GE(secs, 1.0);

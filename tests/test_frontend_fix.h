@@ -21,6 +21,7 @@
 #include "game/quin.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
+#include "tests/test_events.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 
@@ -69,22 +70,6 @@ inline void takesnap(FILE *) {
   s.slot1 = slotname(1);
   s.slot2 = slotname(2);
   SNAPS.push_back(std::move(s));
-}
-
-inline void dumpat(int64_t tick) {
-  pc_event e;
-  e.tick = tick;
-  e.kind = EV_DUMP;
-  e.file = "/dev/null";
-  pc_post(e);
-}
-inline void keyat(int64_t tick, int ascii, int scan = 0) {
-  pc_event e;
-  e.tick = tick;
-  e.kind = EV_KEY;
-  e.a = ascii;
-  e.b = scan;
-  pc_post(e);
 }
 
 // The ink of a text printed at (x, y): 1 where a glyph pixel falls.

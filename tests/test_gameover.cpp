@@ -7,6 +7,7 @@
 #include "game/quin.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
+#include "tests/test_events.h"
 #include "platform/pc.h"
 
 TEST(GameOverStats, Lines) {
@@ -63,16 +64,8 @@ TEST(GameOverKeys, CollisionPageScreen) {
   memset(collscreen, 0, 64000);
   collscreen[50 * 320 + 60] = 150;
   pc_set_dump_hook(look);
-  pc_event e;
-  e.tick = 10;
-  e.kind = EV_DUMP;
-  e.file = "/dev/null";
-  pc_post(e);
-  e.tick = 20;
-  e.kind = EV_KEY;
-  e.a = ' ';
-  e.b = 57;
-  pc_post(e);
+  dumpat(10);
+  keyat(20, ' ', 57);
   dokeys('c');
   pc_set_dump_hook(nullptr);
   EXPECT_EQ(memcmp(SEEN, collscreen, 64000), 0);

@@ -1,6 +1,7 @@
 // The face gallery: a random face every 250 ms with its sound, until a key
 // or a click, which it leaves for the game loop.
 #include "gotchyafix.h"
+#include "tests/test_events.h"
 
 namespace {
 using namespace gotchyafix;
@@ -62,12 +63,7 @@ class Faces : public Gotchya {
 
 TEST_F(Faces, ARandomFaceEvery250msUntilAKey) {
   start = RNDSTATE;
-  pc_event e;
-  e.tick = 500;
-  e.kind = EV_KEY;
-  e.a = 27;
-  e.b = 1;
-  pc_post(e);
+  keyat(500, 27, 1);
   dofacesofozric();
   auto &faces = facewatch::faces;
   ASSERT_GE(faces.size(), 5u);
@@ -101,11 +97,7 @@ TEST_F(Faces, AKeyAlreadyWaitingStillShowsOneFace) {
 }
 
 TEST_F(Faces, AClickEndsTheGallery) {
-  pc_event e;
-  e.tick = 300;
-  e.kind = EV_DOWN;
-  e.a = 1;
-  pc_post(e);
+  postat(300, EV_DOWN, 1);
   dofacesofozric();
   EXPECT_GE(pc_now(), 300 * PC_SCRIPTTICK);
   EXPECT_LT(pc_now(), 300 * PC_SCRIPTTICK + PC_PITHZ / 100) << "ends at the next poll";
@@ -119,12 +111,7 @@ TEST_F(Faces, AClickEndsTheGallery) {
 TEST_F(Faces, TheFacesDrawFromTheGeneratorTheFieldIsPlacedWith) {
   ships = 2;
   cirzo = 1;
-  pc_event e;
-  e.tick = 450;
-  e.kind = EV_KEY;
-  e.a = 'x';
-  e.b = 0x2D;
-  pc_post(e);
+  keyat(450, 'x', 0x2D);
   start = RNDSTATE;
   gotchya();
   size_t k = 0;
@@ -148,12 +135,7 @@ TEST_F(Faces, TheFacesDrawFromTheGeneratorTheFieldIsPlacedWith) {
 TEST_F(Faces, ALossShowsTheGalleryByDefault) {
   ships = 2;
   cirzo = 1;
-  pc_event e;
-  e.tick = 600;
-  e.kind = EV_KEY;
-  e.a = 'x';
-  e.b = 0x2D;
-  pc_post(e);
+  keyat(600, 'x', 0x2D);
   gotchya();
   EXPECT_TRUE(facewatch::frame);
   EXPECT_FALSE(sampler::panel);

@@ -5,6 +5,7 @@
 
 #include "drivers/digfile.h"
 #include "gotchyafix.h"
+#include "tests/test_events.h"
 
 namespace {
 using namespace gotchyafix;
@@ -71,12 +72,7 @@ TEST_F(FaceSounds, TheExplosionSoundsThenEachFaceWithItsOwnSound) {
   memcpy(VIDEO, backscreen, PAGESIZE);
   memset(collscreen, 0, PAGESIZE);
   putsprcol(sx, sy, sprframe(shippic, 1), 5);
-  pc_event e;
-  e.tick = 600;
-  e.kind = EV_KEY;
-  e.a = 'x';
-  e.b = 0x2D;
-  pc_post(e);
+  keyat(600, 'x', 0x2D);
   srnd(555);
   gotchya();
   EXPECT_GT(soundwatch::boom, 100);

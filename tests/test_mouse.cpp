@@ -3,6 +3,7 @@
 
 #include "drivers/mouse.h"
 #include "platform/host.h"
+#include "tests/test_events.h"
 #include "platform/pc.h"
 
 namespace {
@@ -20,14 +21,6 @@ class Mouse : public ::testing::Test {
   void TearDown() override {
     pc_mouse_present(true);  // the presence outlives pc_reset
     PCOPT = pc_options{};
-  }
-  void at(int64_t tick, pc_evkind kind, int a = 0, int b = 0) {
-    pc_event e;
-    e.tick = tick;
-    e.kind = kind;
-    e.a = a;
-    e.b = b;
-    pc_post(e);
   }
 };
 
@@ -93,7 +86,7 @@ TEST_F(Mouse, UserinputKeys) {
     resetmouse();
     initmouse();
     for (int i = 0; i < c.typed; i++) pc_key('a' + i, 0x1E + i);
-    at(40, EV_KEY, 'z', 0x2C);
+    postat(40, EV_KEY, 'z', 0x2C);
     int64_t before = pc_now();
     EXPECT_EQ(userinput(c.flush), c.want) << (int)c.flush << " " << c.typed;
     if (c.want == 'z') EXPECT_GE(pc_now() - before, 40 * PC_SCRIPTTICK) << "the wait went on";
@@ -103,21 +96,21 @@ TEST_F(Mouse, UserinputKeys) {
 
 TEST_F(Mouse, UserinputExtendedKeyAndClick) {
   initmouse();
-  at(5, EV_KEY, 0, 0x3B);  // F1
+  postat(5, EV_KEY, 0, 0x3B);  // F1
   EXPECT_EQ(userinput(0), -59);
   EXPECT_FALSE(kbhit());
-  at(10, EV_DOWN, 2);
+  postat(10, EV_DOWN, 2);
   EXPECT_EQ(userinput(1), 2);
-  at(20, EV_UP, 2);
-  at(30, EV_DOWN, 1);
+  postat(20, EV_UP, 2);
+  postat(30, EV_DOWN, 1);
   EXPECT_EQ(userinput(0), 1);
 }
 
 TEST_F(Mouse, KeyWinsOverAClickInTheSamePoll) {
   initmouse();
   getmouse();
-  at(10, EV_DOWN, 1);
-  at(10, EV_KEY, 'q', 0x10);
+  postat(10, EV_DOWN, 1);
+  postat(10, EV_KEY, 'q', 0x10);
   EXPECT_EQ(userinput(0), 'q');
   EXPECT_EQ(getmouse(), 0) << "the click was taken by the poll and is lost";
 }

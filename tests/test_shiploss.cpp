@@ -1,6 +1,7 @@
 // A ship lost in the middle of a turn: the turn overruns by seconds, and the
 // overload count comes out as if it had kept time, unless the game ends.
 #include "gotchyafix.h"
+#include "tests/test_events.h"
 
 namespace {
 using namespace gotchyafix;
@@ -15,14 +16,6 @@ class ShipLossTurn : public Gotchya {
     speed = 2;
     cirzo = 0;
     snakedelay = 10;
-  }
-  void keyat(int64_t tick, int ascii, int scan) {
-    pc_event e;
-    e.tick = tick;
-    e.kind = EV_KEY;
-    e.a = ascii;
-    e.b = scan;
-    pc_post(e);
   }
 };
 
