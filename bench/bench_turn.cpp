@@ -26,14 +26,7 @@ static void setupgame() {
   setuppages();
   srnd(7);
   loadgds();
-  initvars();
-  setupscreen();
-  makemush(30, 10);
-  for (auto &s : shot) s.active = 0, s.boom = 0, s.dy = -6;
-  resetbee(30);
-  inv[30].dx = inv[30].dy = 1;
-  initsnake();
-  initspiders();
+  startfield();
   speed = 1;
 }
 

@@ -66,12 +66,9 @@ void jingle(const char *file, uint8_t priority) {
   SBplay(1, priority);
 }
 
-void gamemain() {
-  loadgds();
-  if (!restart) titlescreen();
-  restart = 0;
-  MUSICON = 0;
-  jingle("baby.dig", 128);
+// The game state and the field of a new game: the screen, mushrooms and
+// rocks, the shots, the bee, the snake, the spiders.
+void startfield() {
   initvars();
   setupscreen();
   makemush(30, 10);
@@ -80,6 +77,15 @@ void gamemain() {
   inv[30].dx = inv[30].dy = 1;
   initsnake();
   initspiders();
+}
+
+void gamemain() {
+  loadgds();
+  if (!restart) titlescreen();
+  restart = 0;
+  MUSICON = 0;
+  jingle("baby.dig", 128);
+  startfield();
   fadeinpalette("standard.pd");
   FONTCOLOR = 15;
   FONTBACK = 70;

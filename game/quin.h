@@ -58,6 +58,7 @@ void readargs(int argc, char **argv);  // the two command-line switches
 void setuppages();
 void initvars();
 void gamemain();
+void startfield();  // the new game's state and field, between the title and the fade-in
 void doturn();  // one pass of the game loop
 void dumpstate(FILE *f);
 
