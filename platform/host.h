@@ -32,9 +32,6 @@ struct pc_clockuser {
 };
 void pc_add_clockuser(pc_clockuser u);
 
-// A hardware interrupt line that a device raises (IRQ 0 is the PIT, which the
-// core itself drives). The handler vector for IRQ n is 08h + n.
-void pc_raise_irq(int irq);
 
 // ---- input ---------------------------------------------------------------------
 enum pc_evkind { EV_KEY, EV_MOUSE, EV_DOWN, EV_UP, EV_QUIT, EV_SHOT, EV_DUMP };

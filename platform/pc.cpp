@@ -290,10 +290,6 @@ uint16_t inport(uint16_t port) {
   return lo | (inportb(port + 1) << 8);
 }
 
-void pc_raise_irq(int irq) {
-  if (irq == 0) IRQ0_PENDING = true;
-}
-
 // INT 10h: the video BIOS, only what the program uses (set and get mode).
 static void int10(REGS16 *r) {
   uint8_t ah = r->ax >> 8;

@@ -9,6 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/sound.h"
 
 int PC_EXITCODE;
 
@@ -51,15 +52,12 @@ const char *savepath(const char *name) {
   return placed(PCOPT.save.empty() ? PCOPT.data : PCOPT.save, name, buf[k]);
 }
 
-// The sound devices say whether a sound is still playing (weak: absent
-// when no sound device is linked in).
-__attribute__((weak)) bool sound_busy();
 
 void pc_exit(int code, unsigned max_drain_ms) {
   static bool exiting;
   fflush(stdout);
   const pc_backend *b = pc_get_backend();
-  if (!exiting && max_drain_ms && sound_busy) {
+  if (!exiting && max_drain_ms) {
     // A closed process cannot play its last sound out, so the machine runs on
     // (at most max_drain_ms) while it plays.
     exiting = true;

@@ -21,7 +21,6 @@ void sdlinput_start(SDL_Window *win) {
   else SDL_ShowCursor(SDL_DISABLE);  // the game never shows a pointer
 }
 
-void sdlinput_finish() {}
 
 // Input reaches the program at the next 5 ms boundary; logged with it, it replays.
 static void post(pc_evkind k, int a = 0, int b = 0) {

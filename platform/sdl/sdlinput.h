@@ -8,7 +8,6 @@
 void sdlinput_start(SDL_Window *win);
 void sdlinput_event(const SDL_Event &e);  // display thread
 void sdlinput_drain();                     // machine thread
-void sdlinput_finish();
 // From sdlvideo.cpp (display thread).
 void sdl_screenrect(SDL_Rect *r);
 void sdl_redraw();

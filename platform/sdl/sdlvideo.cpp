@@ -295,7 +295,6 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
     if (!monitor()) break;
   }
   // The machine has printed its last and waits; close up and end.
-  sdlinput_finish();
   sdlaudio_close();
   SDL_DestroyRenderer(REN);
   SDL_DestroyWindow(WIN);
