@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/script.h"
+#include "platform/hostview.h"
 
 static SDL_Window *WIN;
 static std::mutex INBOX_LOCK;
@@ -53,9 +53,8 @@ static void pointer(int wx, int wy) {
   SDL_GetWindowSize(WIN, &ww, &wh);
   SDL_GetRendererOutputSize(SDL_GetRenderer(WIN), &ow, &oh);
   if (ww > 0 && wh > 0) wx = wx * ow / ww, wy = wy * oh / wh;
-  int x = (wx - r.x) * 640 / (r.w ? r.w : 1), y = (wy - r.y) * 200 / (r.h ? r.h : 1);
-  x = x < 0 ? 0 : x > 639 ? 639 : x;
-  y = y < 0 ? 0 : y > 199 ? 199 : y;
+  int x, y;
+  view_pointer(view_rect{r.x, r.y, r.w, r.h}, wx, wy, &x, &y);
   if (x != MOUSEX || y != MOUSEY) {
     MOUSEX = x, MOUSEY = y;
     post(EV_MOUSE, x, y);
@@ -65,11 +64,7 @@ static void pointer(int wx, int wy) {
 static void relative(int dx, int dy) {
   SDL_Rect r;
   sdl_screenrect(&r);
-  // a sweep across the window's picture sweeps the whole field
-  RELX += dx * 640.0 / (r.w ? r.w : 640);
-  RELY += dy * 200.0 / (r.h ? r.h : 200);
-  RELX = RELX < 0 ? 0 : RELX > 639 ? 639 : RELX;
-  RELY = RELY < 0 ? 0 : RELY > 199 ? 199 : RELY;
+  view_relative(view_rect{r.x, r.y, r.w, r.h}, dx, dy, &RELX, &RELY);
   if ((int)RELX != MOUSEX || (int)RELY != MOUSEY) {
     MOUSEX = (int)RELX, MOUSEY = (int)RELY;
     post(EV_MOUSE, MOUSEX, MOUSEY);
@@ -87,37 +82,17 @@ static void keydown(const SDL_KeyboardEvent &k) {
     if (!k.repeat) sdl_toggle_fullscreen();
     return;
   }
-  struct { SDL_Keycode sym; int ascii, scan; } keys[] = {
-      {SDLK_ESCAPE, 27, 1}, {SDLK_RETURN, 13, 28}, {SDLK_KP_ENTER, 13, 28}, {SDLK_BACKSPACE, 8, 14},
-      {SDLK_TAB, 9, 15},    {SDLK_UP, 0, 0x48},    {SDLK_DOWN, 0, 0x50},    {SDLK_LEFT, 0, 0x4B},
-      {SDLK_RIGHT, 0, 0x4D}, {SDLK_HOME, 0, 0x47}, {SDLK_END, 0, 0x4F},     {SDLK_PAGEUP, 0, 0x49},
-      {SDLK_PAGEDOWN, 0, 0x51}, {SDLK_INSERT, 0, 0x52}, {SDLK_DELETE, 0, 0x53}, {SDLK_F11, 0, 0x85},
-      {SDLK_F12, 0, 0x86}};
-  for (auto &e : keys)
-    if (e.sym == s) {
-      post(EV_KEY, e.ascii, e.scan);
-      return;
-    }
-  if (s >= SDLK_F1 && s <= SDLK_F10) post(EV_KEY, 0, 0x3B + (s - SDLK_F1));
+  int ascii, scan;
+  if (view_key(VIEW_SDL, SDL_GetKeyName(s), &ascii, &scan)) post(EV_KEY, ascii, scan);
 }
 
-static void text(const char *t) {
-  for (; *t; t++) {
-    unsigned char c = (unsigned char)*t;
-    if (c < 0x80) {
-      int ascii, scan;
-      std::string n(1, (char)c);
-      if (c == ' ') n = "space";
-      if (script_keyname(n, ascii, scan)) post(EV_KEY, ascii, scan);
-    }
-  }
-}
+static void postkey(int ascii, int scan) { post(EV_KEY, ascii, scan); }
 
 void sdlinput_event(const SDL_Event &e) {
   switch (e.type) {
     case SDL_QUIT: post(EV_QUIT); break;
     case SDL_KEYDOWN: keydown(e.key); break;
-    case SDL_TEXTINPUT: text(e.text.text); break;
+    case SDL_TEXTINPUT: view_text(e.text.text, postkey); break;
     case SDL_MOUSEMOTION:
       if (PCOPT.grab) relative(e.motion.xrel, e.motion.yrel);
       else pointer(e.motion.x, e.motion.y);

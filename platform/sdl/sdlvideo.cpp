@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/hostview.h"
 #include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/sdl/sdlaudio.h"
@@ -63,16 +64,14 @@ static void wake() {
 void sdl_screenrect(SDL_Rect *r) {
   int w, h;
   SDL_GetRendererOutputSize(REN, &w, &h);
-  int rw = w, rh = w * 3 / 4;
-  if (rh > h) rh = h, rw = h * 4 / 3;
-  r->x = (w - rw) / 2, r->y = (h - rh) / 2, r->w = rw, r->h = rh;
+  view_rect v = view_fit(w, h);
+  r->x = v.x, r->y = v.y, r->w = v.w, r->h = v.h;
 }
 
 static void draw(const char *shot = nullptr) {
   SDL_Rect dst;
   sdl_screenrect(&dst);
-  int k = dst.h / 200 < dst.w / 320 ? dst.h / 200 : dst.w / 320;
-  if (k < 1) k = 1;
+  int k = view_sharp(view_rect{dst.x, dst.y, dst.w, dst.h});
   if (!SHARP || k != SHARPK) {
     if (SHARP) SDL_DestroyTexture(SHARP);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -98,8 +97,8 @@ static void draw(const char *shot = nullptr) {
 static void upload(const uint8_t *fb, const uint8_t *dac) {
   uint32_t pal[256];
   for (int i = 0; i < 256; i++)
-    pal[i] = 0xFF000000u | (uint32_t)((dac[i * 3] * 255 + 31) / 63) << 16 |
-             (uint32_t)((dac[i * 3 + 1] * 255 + 31) / 63) << 8 | (uint32_t)((dac[i * 3 + 2] * 255 + 31) / 63);
+    pal[i] = 0xFF000000u | (uint32_t)view_dac8(dac[i * 3]) << 16 | (uint32_t)view_dac8(dac[i * 3 + 1]) << 8 |
+             view_dac8(dac[i * 3 + 2]);
   void *pix;
   int pitch;
   if (SDL_LockTexture(SCREEN, nullptr, &pix, &pitch) == 0) {
