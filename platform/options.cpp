@@ -33,7 +33,20 @@ const char *PC_HELP =
     "  --script FILE   input events for a headless run: lines 'TICK VERB ARGS'\n"
     "  --max-ticks N   stop with exit code 3 after N ticks of 5 ms\n"
     "  --audio-out F   write the mixed sound of a headless run to the WAV file F\n"
-    "  --exit-report   on exit, say on stderr how the timer was left (for tests)\n";
+    "  --exit-report   on exit, say on stderr how the timer was left (for tests)\n"
+    "\n"
+    "Keys, screen by screen:\n"
+    "  boot log        any key or click goes on\n"
+    "  title           1 fast, 2 normal, 3 slow; space or click plays; ESC or q leaves\n"
+    "  play            mouse steers; left button (held) fires; right button: nuke;\n"
+    "                  ESC ends the game; q quits; k loses a ship\n"
+    "  ship lost       a key or a new click goes on (a held button does not)\n"
+    "  defeat          a key or a click cuts the fire short\n"
+    "  statistics      d boot log, c collision page, s point legend, h high scores,\n"
+    "                  m mushroom map; r new game; q quits; ESC, space or click: the table\n"
+    "  name entry      type the name, Backspace, Enter or ESC; clicks do nothing\n"
+    "  high scores     a key or a click goes back to the title\n"
+    "  anywhere        Alt+Enter toggles fullscreen; closing the window quits\n";
 
 static bool number(const char *s, long long &v) {
   if (!s || !*s) return false;

@@ -131,7 +131,9 @@ TEST(Window, ALiveSessionReplaysHeadlessExactly) {
 }
 
 // A host without an audio device: the boot log says so on a line of its own
-// after the card's lines, and the game runs on, silent.
+// after the card's lines, and the game runs on, silent. The sound library's
+// own complaints (ALSA prints eight lines for a missing card) stay off the
+// terminal: stderr holds only the game's own last line.
 TEST(Window, NoAudioDeviceIsReportedAndTheGameRunsOn) {
   Xserver x;
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
@@ -139,10 +141,11 @@ TEST(Window, NoAudioDeviceIsReportedAndTheGameRunsOn) {
   for (int k = 0; k < 2; k++) {
     std::string dir = scratchdir("noaudio");
     quinrun r = runprog({QUIN_BIN, "--max-ticks", "300", "--data", QUIN_DATA_DIR, "--save", dir, "!"},
-                        {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", k ? "SDL_AUDIODRIVER=nosuchdevice" : "SDL_AUDIODRIVER=dummy",
-                         "ASAN_OPTIONS=detect_leaks=0"},
+                        {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", k ? "SDL_AUDIODRIVER=alsa" : "SDL_AUDIODRIVER=dummy",
+                         "AUDIODEV=nosuchdevice", "ASAN_OPTIONS=detect_leaks=0"},
                         dir);
     EXPECT_EQ(r.code, 3) << "the game did not run to the tick limit: " << r.out << r.err;
+    EXPECT_EQ(r.err, "") << k;
     swp[k] = readfile(dir + "/debug.swp");
     ASSERT_EQ(swp[k].size(), 64000u) << k;
   }

@@ -13,7 +13,11 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +101,22 @@ bool sdlaudio_open(int rate) {
   ringsetup(rate, have.samples ? have.samples : 256);
   SDL_PauseAudioDevice(AUDIODEV, 0);
   return true;
+}
+
+// Without a device the sound libraries under SDL (ALSA above all) print
+// their own errors, eight lines or so, to stderr; the game says it in one.
+// Their stderr goes to /dev/null while the device is looked for. Called once
+// by the backend's start, before the machine's thread runs.
+bool sdlaudio_start(int rate) {
+  fflush(stderr);
+  int keep = dup(2), null = open("/dev/null", O_WRONLY);
+  if (keep >= 0 && null >= 0) dup2(null, 2);
+  bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdlaudio_open(rate);
+  fflush(stderr);
+  if (keep >= 0 && null >= 0) dup2(keep, 2);
+  if (keep >= 0) close(keep);
+  if (null >= 0) close(null);
+  return ok;
 }
 
 // Catmull-Rom through p[-1], p[0], p[1], p[2] (stride 2: one channel of

@@ -5,6 +5,9 @@
 // Opens the default device for 16-bit stereo at rate (the audio subsystem is
 // initialised by the caller). False when there is none.
 bool sdlaudio_open(int rate);
+// The audio subsystem and the device, with the sound libraries' own error
+// lines kept off the terminal; called once by the live backend's start.
+bool sdlaudio_start(int rate);
 // Queues frames of interleaved stereo. At most 40 ms stay queued: past that
 // the oldest are dropped, so the sound keeps up with the action.
 void sdlaudio_push(const int16_t *stereo, int frames);

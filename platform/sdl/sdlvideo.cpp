@@ -270,7 +270,7 @@ bool sdl_start(std::string &err) {
   b.video_mode = sdl_video_mode;
   b.shutdown = sdl_shutdown;
   b.windowshot = sdl_windowshot;
-  if (!PCOPT.nosound && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdlaudio_open(SOUND_RATE)) {
+  if (!PCOPT.nosound && sdlaudio_start(SOUND_RATE)) {
     b.audio = sdl_audio;
     b.audio_queued_ms = sdl_audio_queued;
   }
