@@ -93,6 +93,7 @@ struct pc_options {
   bool seed_given = false;
   uint32_t seed = 0;
   std::string data = ".";
+  bool data_given = false;  // --data on the command line (else places_settle looks)
   std::string save;  // empty: the data directory
   int64_t max_ticks = -1;
   std::string script;

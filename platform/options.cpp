@@ -20,8 +20,10 @@ const char *PC_HELP =
     "Options:\n"
     "  --help          this text\n"
     "  --version       the version\n"
-    "  --data DIR      where the data files are read (default: the current directory)\n"
-    "  --save DIR      where the score and swap files are written (default: the data directory)\n"
+    "  --data DIR      where the data files are read (default: the current directory if they\n"
+    "                  are there, else ../share/quintrel95 or data/ beside the binary)\n"
+    "  --save DIR      where the score and swap files are written (default:\n"
+    "                  $XDG_DATA_HOME/quintrel95; headless: the data directory)\n"
     "  --fullscreen    start in desktop fullscreen (Alt+Enter toggles)\n"
     "  --grab          capture the mouse pointer (relative motion)\n"
     "  --nosound       no audio device: the game runs silent\n"
@@ -85,7 +87,7 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
     else if (a == "--nosound") PCOPT.nosound = true;
     else if (a == "--nomouse") PCOPT.nomouse = true;
     else if (a == "--exit-report") PCOPT.exit_report = true;
-    else if (a == "--data") { if (!value(PCOPT.data)) return false; }
+    else if (a == "--data") { if (!value(PCOPT.data)) return false; PCOPT.data_given = true; }
     else if (a == "--save") { if (!value(PCOPT.save)) return false; }
     else if (a == "--script") { if (!value(PCOPT.script)) return false; }
     else if (a == "--audio-out") { if (!value(PCOPT.audio_out)) return false; }

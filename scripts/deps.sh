@@ -6,7 +6,8 @@ set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev espeak-ng)
 if [ "${1:-play}" = test ]; then
-  want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+  want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
+         desktop-file-utils appstream)
 fi
 missing=()
 for p in "${want[@]}"; do

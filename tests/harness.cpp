@@ -80,6 +80,10 @@ quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::str
   std::string out = r.dir + "/stdout.txt", err = r.dir + "/stderr.txt";
   pid_t pid = fork();
   if (pid == 0) {
+    // The player's own settings and saves are never a test's: the homes the
+    // game falls back on lie in the scratch directory unless env says otherwise.
+    setenv("XDG_CONFIG_HOME", (r.dir + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (r.dir + "/.local/share").c_str(), 1);
     for (auto &e : env) {
       size_t eq = e.find('=');
       std::string name = e.substr(0, eq), value = e.substr(eq + 1);

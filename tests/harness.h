@@ -33,7 +33,8 @@ quinrun runquin(const std::vector<std::string> &args, const std::string &script 
 std::vector<std::pair<std::string, std::string>> readdump(const std::string &path);
 std::string dumpvalue(const std::string &path, const std::string &name);
 // Starts argv[0] with argv in dir, with extra NAME=VALUE environment entries
-// (a NAME= entry with no value removes NAME), and waits for it.
+// (a NAME= entry with no value removes NAME), and waits for it. XDG_CONFIG_HOME
+// and XDG_DATA_HOME point into dir (.config, .local/share) unless env sets them.
 quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir);
 
 // The data set is part of every build: a test that needs it fails without it.

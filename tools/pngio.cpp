@@ -58,6 +58,10 @@ bool writepngrgb(const std::string &path, int w, int h, const std::vector<uint8_
   return writepng(path, w, h, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), w * 3, err);
 }
 
+bool writepngrgba(const std::string &path, int w, int h, const std::vector<uint8_t> &rgba, std::string &err) {
+  return writepng(path, w, h, PNG_COLOR_TYPE_RGB_ALPHA, nullptr, rgba.data(), w * 4, err);
+}
+
 bool readpng(const std::string &path, PngPicture &out, std::string &err) {
   File f{fopen(path.c_str(), "rb")};
   if (!f.f) return err = path + ": cannot open", false;

@@ -11,6 +11,8 @@
 bool writepngindexed(const std::string &path, const Canvas &c, const Palette &pal, std::string &err);
 // Writes 8-bit RGB pixels (w * h * 3 bytes).
 bool writepngrgb(const std::string &path, int w, int h, const std::vector<uint8_t> &rgb, std::string &err);
+// Writes 8-bit RGBA pixels (w * h * 4 bytes), alpha 0 transparent.
+bool writepngrgba(const std::string &path, int w, int h, const std::vector<uint8_t> &rgba, std::string &err);
 
 struct PngPicture {
   int w = 0, h = 0;

@@ -1,6 +1,7 @@
 // quintool: the converter between the game's data files and common formats,
 // and the builder of the data set.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "drivers/digfile.h"
 #include "tools/buildassets.h"
 #include "tools/convert.h"
+#include "tools/icon.h"
 #include "tools/resarchive.h"
 #include "tools/sheet.h"
 
@@ -32,6 +34,7 @@ static const char *HELP =
     "The data set\n"
     "  build-assets SRCDIR OUTDIR     makes every data file from the sources in SRCDIR\n"
     "  sheet DATADIR OUT.png          a contact sheet of every sprite, picture and palette\n"
+    "  icon DATADIR SIZE OUT.png      the desktop icon (the ship) at SIZE x SIZE pixels\n"
     "\n"
     "Exit status 0 on success, 1 with a message on any error.\n";
 
@@ -53,6 +56,7 @@ static int run(const std::vector<std::string> &a) {
   else if (is("dig2wav", 2)) ok = dig2wav(a[1], a[2], err);
   else if (is("build-assets", 2)) ok = buildassets(a[1], a[2], err);
   else if (is("sheet", 2)) ok = makesheet(a[1], a[2], err);
+  else if (is("icon", 3)) ok = makeicon(a[1], atoi(a[2].c_str()), a[3], err);
   else if (a[0] == "res" && a.size() >= 4 && a[1] == "pack")
     ok = respack(a[2], std::vector<std::string>(a.begin() + 3, a.end()), err);
   else if (a[0] == "res" && a.size() == 3 && a[1] == "list") ok = reslistprint(a[2], err);

@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/places.h"
 #include "platform/sdl/sdlvideo.h"
 
 int main(int argc, char **argv) {
@@ -26,6 +27,7 @@ int main(int argc, char **argv) {
     puts(PC_VERSION);
     return 0;
   }
+  places_settle();
   pc_reset();
   if (PCOPT.headless) {
     if (!headless_start(err)) {

@@ -1,0 +1,15 @@
+# What `cmake --install` puts where (--prefix and DESTDIR honoured). The
+# binary finds the data set at ../share/quintrel95 beside its bin/ directory,
+# so every path below keeps that layout.
+install(TARGETS quintrel RUNTIME DESTINATION bin)
+if(QUIN_DATA)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION share/quintrel95
+          FILES_MATCHING PATTERN "*.gd" PATTERN "*.pd" PATTERN "*.dig")
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/quintrel95.png
+            DESTINATION share/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/dist/quintrel95.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/quintrel95.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/quintrel.6 DESTINATION share/man/man6)
