@@ -2,7 +2,7 @@
 #include "drivers/misc.h"
 
 #include "drivers/adlib.h"
-#include "game/quin.h"
+#include "drivers/rnd.h"
 
 uint8_t MUSICON;
 uint16_t music_count;

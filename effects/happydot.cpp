@@ -4,7 +4,8 @@
 #include "effects/happydot.h"
 
 #include "drivers/adlib.h"
-#include "game/quin.h"
+#include "drivers/rnd.h"
+#include "gfx/fatal.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 

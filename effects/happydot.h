@@ -15,5 +15,5 @@ constexpr int DOTSTEPS = 128;
 
 // Brings sprite in at (x, y) on the display, n dots a batch (n >= 1), one FM
 // strike on voice 0 and a pause of nominal 1 per step. Called at every game
-// start and after every lost ship that resumes play. Also declared in game/quin.h.
+// start and after every lost ship that resumes play.
 void happydotspr(int16_t x, int16_t y, uint8_t *sprite, uint16_t n);

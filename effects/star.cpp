@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "game/quin.h"
+#include "drivers/rnd.h"
 #include "gfx/vga256.h"
 
 starrec star[STARS];

@@ -55,16 +55,16 @@ void statlines(char *shotsl, char *killsl, char *ratiol, size_t n) {
 }
 
 static void statspanel() {
-  char sl[32], kl[32], rl[32];
-  statlines(sl, kl, rl, sizeof sl);
+  char shl[32], kl[32], rl[32];
+  statlines(shl, kl, rl, sizeof shl);
   exp3D(100, 50, 120, 100, 28, 20, 24);
   showgd(121, 60, "gameover.gd");
   FONTBACK = 0;
   FONTCOLOR = 16;
-  gprintxy(127, 104, sl);
+  gprintxy(127, 104, shl);
   gprintxy(127, 119, kl);
   FONTCOLOR = 15;
-  gprintxy(128, 105, sl);
+  gprintxy(128, 105, shl);
   gprintxy(128, 120, kl);
   FONTCOLOR = 16;
   gprintxy(127, 134, rl);

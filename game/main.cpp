@@ -5,10 +5,10 @@
 #include "drivers/clock.h"
 #include "drivers/misc.h"
 #include "drivers/sb.h"
+#include "effects/happydot.h"
 #include "game/quin.h"
 #include "game/sprite.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
 #include "platform/pc.h"
 
 int dosmain(int argc, char **argv) {
@@ -16,8 +16,6 @@ int dosmain(int argc, char **argv) {
   int86(0x10, &r, &r);
   STARTMODE = r.ax & 0x7F;
   readargs(argc, argv);
-  pc_set_dump_hook(dumpstate);
-  pc_set_quit_hook(playerquit);  // closing the window is the player's quit
   startup();
   setuppages();
   for (;;) gamemain();

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "drivers/rnd.h"  // the shared random generator
+#include "gfx/fatal.h"    // doERROR
+
 // ---- the actor and shot tables ------------------------------------------------
 struct actor {
   int16_t x, y;    // top-left corner
@@ -45,12 +48,6 @@ extern int16_t snakedelay;
 
 // Puts every global above back to its load value (tests start from here).
 void resetstate();
-
-// ---- the shared random generator --------------------------------------------------
-extern uint32_t RNDSTATE;
-void srnd(uint32_t seed);
-int16_t rand15();          // next value 0..32767: state * 22695477 + 1, bits 16-30
-int16_t rnd(int16_t n);    // 0 .. n-1 as r * n / 32768
 
 // ---- the spine (game/main.cpp) -------------------------------------------------------
 int dosmain(int argc, char **argv);  // the program's entry point as DOS starts it
@@ -99,13 +96,9 @@ void cleanup();
 // The text mode in force when the program started, and the switch back to it.
 extern uint8_t STARTMODE;
 void textmode();
-[[noreturn]] void doERROR(const char *first, const char *second);
 
 // Sounds for slot 1, in the three steps every such sound takes.
 void jingle(const char *file, uint8_t priority);
-
-// The dot dissolve that brings the ship in (effects/happydot).
-void happydotspr(int16_t x, int16_t y, uint8_t *sprite, uint16_t n);
 
 // ---- the play-field sprite set: frames of 146 bytes (12 x 12 GD images) -------------
 constexpr int SPR = 146;

@@ -1,4 +1,4 @@
-// The game state with its load values, and the shared random generator.
+// The game state with its load values.
 #include <cstring>
 
 #include "game/quin.h"
@@ -41,11 +41,3 @@ void resetstate() {
   NAMEENTRY = QUITASKED = 0;
 }
 
-// The usual 15-bit generator: state * 22695477 + 1, bits 16 to 30.
-uint32_t RNDSTATE = 1;
-void srnd(uint32_t seed) { RNDSTATE = seed; }
-int16_t rand15() {
-  RNDSTATE = RNDSTATE * 22695477u + 1u;
-  return (int16_t)((RNDSTATE >> 16) & 0x7FFF);
-}
-int16_t rnd(int16_t n) { return (int16_t)((int32_t)rand15() * n / 32768); }

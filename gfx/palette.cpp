@@ -3,7 +3,7 @@
 // a step, one step per vertical retrace.
 #include <cstring>
 
-#include "game/quin.h"
+#include "gfx/fatal.h"
 #include "gfx/gdformat.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"

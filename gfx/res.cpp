@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "game/quin.h"
+#include "gfx/fatal.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 

@@ -1,5 +1,5 @@
 // Screen swap files: the 64000 bytes of the work page, no header.
-#include "game/quin.h"
+#include "gfx/fatal.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 

@@ -31,10 +31,10 @@ TEST_F(gfxfade, ShotInTheMiddleOfAFadeInShowsAPaletteOnItsWay) {
 
   // 90 script ticks of 5 ms after the start: about half of the 64 retraces
   int64_t start = pc_now() / PC_SCRIPTTICK;
-  pc_event shot{start + 90, EV_SHOT};
+  pc_event shot{start + 90, EV_SHOT, 0, 0, ""};
   shot.file = path("mid.png");
   pc_post(shot);
-  pc_event end{start + 400, EV_SHOT};
+  pc_event end{start + 400, EV_SHOT, 0, 0, ""};
   end.file = path("end.png");
   pc_post(end);
   fadeinpalette("f.pd");

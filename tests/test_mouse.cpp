@@ -89,7 +89,9 @@ TEST_F(Mouse, UserinputKeys) {
     postat(40, EV_KEY, 'z', 0x2C);
     int64_t before = pc_now();
     EXPECT_EQ(userinput(c.flush), c.want) << (int)c.flush << " " << c.typed;
-    if (c.want == 'z') EXPECT_GE(pc_now() - before, 40 * PC_SCRIPTTICK) << "the wait went on";
+    if (c.want == 'z') {
+      EXPECT_GE(pc_now() - before, 40 * PC_SCRIPTTICK) << "the wait went on";
+    }
     EXPECT_FALSE(kbhit()) << "the key that ends the wait is consumed";
   }
 }

@@ -74,7 +74,7 @@ bool speak(Ctx &c, const std::string &args, const std::string &text, const std::
     if (eq == std::string::npos || !kv.count(w.substr(0, eq))) return c.fail("say takes voice= pitch= speed= at= gain= stretch= gap=");
     kv[w.substr(0, eq)] = w.substr(eq + 1);
   }
-  double at, gain, stretch;
+  double at = 0, gain = 1, stretch = 1;
   if (!num(kv["at"], at) || !num(kv["gain"], gain) || !num(kv["stretch"], stretch) || stretch <= 0.2)
     return c.fail("say: at, gain and stretch are numbers");
   std::string wav = tmpdir + "/" + c.b.name + "." + std::to_string(c.line) + ".wav";

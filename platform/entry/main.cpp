@@ -41,6 +41,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "quintrel: %s\n", err.c_str());
     return 2;
   }
+  // the game's hooks: the `dump` verb, and closing the window as the player's quit
+  pc_set_dump_hook(dumpstate);
+  pc_set_quit_hook(playerquit);
   std::vector<char *> av;
   for (auto &a : args) av.push_back(&a[0]);
   av.push_back(nullptr);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/quin.h"
+#include "gfx/fatal.h"
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 

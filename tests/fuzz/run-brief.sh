@@ -14,7 +14,7 @@ mkdir -p "$out/obj"
 objs=()
 for src in gfx/*.cpp tests/fuzz/fuzzpc.cpp; do
   obj="$out/obj/$(basename "$src" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx game/quin.h platform/pc.h tests/fuzz -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
   objs+=("$obj")
