@@ -31,10 +31,24 @@ static bool MIXEXIT;         // the program has exited
 
 static std::vector<uint8_t> DSPBUF;
 static const int PRIMEFRAMES = 64;
-// The card's output is AC-coupled: a level it holds (the converter keeps the
-// last byte of a sound) dies away instead of standing as an offset.
-static float HPIN, HPOUT;
-static const float HPKEEP = 0.99929f;  // about 5 Hz at 44100
+// The final mix goes through one DC blocker, as a card's AC-coupled output
+// would: a level the card holds (the converter keeps the last byte of a
+// sound) and the offset of the chip's half-wave voices die away instead of
+// standing, so no thump when a note or a burst of fire starts and stops.
+struct dcblock {
+  float in, out;
+};
+static dcblock DCL, DCR;
+// 20 Hz, below hearing: a slower blocker (the card's own 5 Hz) leaves each
+// burst of fire a 30 ms tail of offset, heard as a thump.
+static const float HPKEEP = 0.99715f;  // exp(-2 pi 20 / 44100)
+
+static float dcpass(dcblock &f, float x) {
+  f.out = x - f.in + HPKEEP * f.out;
+  f.in = x;
+  if (f.out > -1e-20f && f.out < 1e-20f) f.out = 0;  // no denormals in long silences
+  return f.out;
+}
 
 static void streamopen(stream &s, int channels) {
   if (s.src) src_delete(s.src);
@@ -114,20 +128,16 @@ static void feedopl(int64_t from, int64_t to) {
   streamfeed(OPLSTREAM, FEED.data(), (long)n, ratio);
 }
 
-// The output frames of [from, to): the card through its coupling, the chip,
-// summed and limited.
+// The output frames of [from, to): the card and the chip summed, through
+// the DC blocker, limited.
 static void mixout(int64_t from, int64_t to) {
   int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
   MIXOUT.resize((size_t)n * 2);
   for (int64_t i = 0; i < n; i++) {
-    float x = streamtake(DSPSTREAM);
-    HPOUT = x - HPIN + HPKEEP * HPOUT;
-    HPIN = x;
-    if (HPOUT > -1e-20f && HPOUT < 1e-20f) HPOUT = 0;  // no denormals in long silences
-    float d = HPOUT * 0.75f;  // the DSP at three quarters of full scale
+    float d = streamtake(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
     float l = streamtake(OPLSTREAM), r = streamtake(OPLSTREAM);
-    MIXOUT[i * 2] = mix_limit((d + l) * 32767.0f);
-    MIXOUT[i * 2 + 1] = mix_limit((d + r) * 32767.0f);
+    MIXOUT[i * 2] = mix_limit(dcpass(DCL, d + l) * 32767.0f);
+    MIXOUT[i * 2 + 1] = mix_limit(dcpass(DCR, d + r) * 32767.0f);
   }
   mixsink(MIXOUT.data(), (int)n);
 }
@@ -233,7 +243,7 @@ void sound_devices_install() {
   streamopen(OPLSTREAM, 2);
   DSPBUF.clear();
   MIXFROM = MIXTO = 0;
-  HPIN = HPOUT = 0;
+  DCL = DCR = dcblock{};
   if (!PCOPT.nosound && !PCOPT.audio_out.empty()) {
     MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);
     if (!MIXWAV) fprintf(stderr, "cannot write %s\n", PCOPT.audio_out.c_str());

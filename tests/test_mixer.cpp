@@ -111,10 +111,15 @@ TEST_F(Mixer, WavHoldsTheSoundAndTheNotes) {
   EXPECT_LT(bestlag, 441) << "the sound is late by more than 10 ms";
   double err = 0, sig = 0;
   int n = 0;
+  // The tone as the mix's 20 Hz DC blocker passes it, from the sound's start.
+  const double keep = exp(-2 * M_PI * 20 / SOUND_RATE);
+  double hpin = 0, hpout = 0;
+  auto coupled = [&](double x) { hpout = x - hpin + keep * hpout, hpin = x; return hpout; };
+  for (double t = start; t < start + 0.01; t += 1.0 / SOUND_RATE) coupled(gain * tone(t - start));
   // (The refill cuts the last 700 bytes or less.)
   for (double t = start + 0.01; t < start + len - 0.07; t += 1.0 / SOUND_RATE) {
     size_t k = (size_t)lround(t * SOUND_RATE) + bestlag;
-    double want = gain * tone(t - start);
+    double want = coupled(gain * tone(t - start));
     double d = w.data[2 * k] - want;
     ASSERT_NEAR(w.data[2 * k], w.data[2 * k + 1], 4);
     err += d * d;
@@ -177,6 +182,51 @@ TEST_F(Mixer, BackendGetsEveryFrame) {
   int peak = 0;
   for (int16_t v : CAPTURED) peak = std::max(peak, abs(v));
   EXPECT_GT(peak, 1000);
+}
+
+// Held fire as the ship strikes it: the cymbal every 240 ms for 2.4 s. The
+// chip's voice carries an offset (the mean of a single strike is about -0.1
+// of full scale); the mix's DC blocker takes it out, so neither the burst nor
+// its end is heard as a thump.
+TEST_F(Mixer, HeldFireLeavesNoOffset) {
+  writedig("blank.dig", std::vector<uint8_t>(1500, 128));
+  PCOPT = pc_options{};
+  PCOPT.headless = true;
+  PCOPT.data = dir;
+  PCOPT.audio_out = dir + "/fire.wav";
+  pc_reset();
+  vga256reset();
+  initVGA256();
+  resetsb();
+  resetadlib();
+  resetclock();
+  initadlib();
+  setclockint(200);
+  SBstart();
+  run(PC_PITHZ / 5);
+  for (int i = 0; i < 10; i++) {
+    dodrum(1);
+    run(PC_PITHZ * 24 / 100);
+  }
+  run(PC_PITHZ / 2);
+  sound_devices_close();
+  wav w = readwav(dir + "/fire.wav");
+  ASSERT_GT(w.data.size(), (size_t)SOUND_RATE * 6);
+  const size_t win = SOUND_RATE / 10, from = SOUND_RATE / 5, to = from + SOUND_RATE * 24 / 10;
+  auto mean = [&](size_t a, size_t b) {
+    double m = 0;
+    for (size_t k = a; k < b; k++) m += w.data[2 * k];
+    return m / (b - a) / 32768;
+  };
+  double peak = 0;
+  for (size_t k = from; k < to; k++) peak = std::max(peak, std::fabs(w.data[2 * k] / 32768.0));
+  EXPECT_GT(peak, 0.1) << "the fire is not heard";
+  EXPECT_NEAR(mean(from, to), 0, 0.002) << "held fire";
+  // each strike still has its shape; no stretch of it stands off zero
+  for (size_t a = from + win; a + win <= to; a += win / 4) EXPECT_NEAR(mean(a, a + win), 0, 0.01) << a;
+  // 50 ms after the last strike has died away the level is back at zero
+  for (size_t a = to + SOUND_RATE / 4; a + win <= to + SOUND_RATE / 2; a += win / 4)
+    EXPECT_NEAR(mean(a, a + win / 2), 0, 0.002) << a;
 }
 
 TEST_F(Mixer, LimiterBendsInsteadOfClipping) {
