@@ -99,6 +99,7 @@ struct pc_options {
   std::string script;
   std::string audio_out;
   std::string record;  // live: write the input log as a script
+  std::string frame_log;  // live: one line per presented frame (for the benchmark)
   std::vector<std::string> env;  // NAME=VALUE for the program's environment
 };
 extern pc_options PCOPT;

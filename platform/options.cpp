@@ -30,6 +30,7 @@ const char *PC_HELP =
     "  --nomouse       behave as if no mouse driver were installed\n"
     "  --env NAME=VAL  set a variable of the program's environment (e.g. BLASTER=A220 D1 T2)\n"
     "  --record FILE   write the session's input as a script that --script replays\n"
+    "  --frame-log F   write a line per presented frame to F: milliseconds since start, audio queued\n"
     "  --headless      no window, no audio device, a virtual clock\n"
     "  --seed N        the time of day the program seeds its random numbers with\n"
     "  --script FILE   input events for a headless run: lines 'TICK VERB ARGS'\n"
@@ -92,6 +93,7 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
     else if (a == "--script") { if (!value(PCOPT.script)) return false; }
     else if (a == "--audio-out") { if (!value(PCOPT.audio_out)) return false; }
     else if (a == "--record") { if (!value(PCOPT.record)) return false; }
+    else if (a == "--frame-log") { if (!value(PCOPT.frame_log)) return false; }
     else if (a == "--env") {
       if (!value(v)) return false;
       if (v.find('=') == std::string::npos) { err = "--env wants NAME=VALUE"; return false; }

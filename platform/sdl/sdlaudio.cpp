@@ -178,6 +178,14 @@ int sdlaudio_queued_ms() {
   return (int)(fill * 1000 / (size_t)AUDIORATE);
 }
 
+int sdlaudio_queued_frames() {
+  if (RING.empty()) return 0;
+  lock();
+  size_t fill = RINGFILL;
+  unlock();
+  return (int)fill;
+}
+
 void sdlaudio_close() {
   if (AUDIODEV) SDL_CloseAudioDevice(AUDIODEV);
   AUDIODEV = 0;

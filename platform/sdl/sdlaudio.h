@@ -12,6 +12,7 @@ bool sdlaudio_start(int rate);
 // the oldest are dropped, so the sound keeps up with the action.
 void sdlaudio_push(const int16_t *stereo, int frames);
 int sdlaudio_queued_ms();
+int sdlaudio_queued_frames();  // the same in frames (the frame log)
 void sdlaudio_close();
 
 // Tests: the ring as a device taking devframes at a call would have it, with

@@ -68,6 +68,21 @@ void sdl_screenrect(SDL_Rect *r) {
   r->x = v.x, r->y = v.y, r->w = v.w, r->h = v.h;
 }
 
+// --frame-log: the moment each frame was handed to the display and the sound
+// then queued, a line each, for the benchmark. Display thread.
+static void framelog() {
+  static FILE *log;
+  if (PCOPT.frame_log.empty()) return;
+  if (!log && !(log = fopen(PCOPT.frame_log.c_str(), "w"))) {
+    fprintf(stderr, "quintrel: cannot write %s\n", PCOPT.frame_log.c_str());
+    PCOPT.frame_log.clear();
+    return;
+  }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+  fprintf(log, "%.3f %.1f\n", ms, sdlaudio_queued_frames() * 1000.0 / SOUND_RATE);
+  fflush(log);
+}
+
 static void draw(const char *shot = nullptr) {
   SDL_Rect dst;
   sdl_screenrect(&dst);
@@ -92,6 +107,7 @@ static void draw(const char *shot = nullptr) {
       png_write_rgb(shot, rgb.data(), w, h);
   }
   SDL_RenderPresent(REN);
+  framelog();
 }
 
 static void upload(const uint8_t *fb, const uint8_t *dac) {
