@@ -191,7 +191,18 @@ static void sync_time() {
   }
 }
 
-void pc_contact(const char *what) {
+// The watchdog's message names the contact point: what, or the port when
+// what is null (its name is made only for the message, never on every access).
+static void stalled(const char *what, int port) {
+  char name[32];
+  if (!what) snprintf(name, sizeof name, "port %03Xh", port), what = name;
+  fflush(stdout);
+  fprintf(stderr, "the program polled %s %llu times without time passing (a wait loop without hlt?)\n", what,
+          (unsigned long long)POLLS);
+  pc_exit(4);
+}
+
+static void contact(const char *what, int port) {
   int64_t before = NOW;
   sync_time();
   if (HAVE_BACKEND && BACKEND.pump && pc_live()) BACKEND.pump();
@@ -204,17 +215,14 @@ void pc_contact(const char *what) {
     bool stuck = POLLS > PC_POLL_LIMIT;
     if (!stuck && (POLLS & 0xFF) == 0)
       stuck = std::chrono::steady_clock::now() - since > std::chrono::milliseconds(PC_STALL_MS);
-    if (stuck && !pc_live()) {
-      fflush(stdout);
-      fprintf(stderr, "the program polled %s %llu times without time passing (a wait loop without hlt?)\n",
-              what, (unsigned long long)POLLS);
-      pc_exit(4);
-    }
+    if (stuck && !pc_live()) stalled(what, port);
   } else {
     POLLS = 0;
   }
   deliver_due();
 }
+
+void pc_contact(const char *what) { contact(what, -1); }
 
 // ---- the program's view -------------------------------------------------------------
 void hlt() {
@@ -263,7 +271,6 @@ void pc_claim_ports(uint16_t lo, uint16_t hi, port_in_t in, port_out_t out) {
 }
 void pc_add_clockuser(pc_clockuser u) { CLOCKUSERS.push_back(u); }
 
-static char PORTNAME[32];
 void outportb(uint16_t port, uint8_t value) {
   if (PORTWATCH) PORTWATCH(port, value);
   for (auto &r : PORTS)
@@ -271,12 +278,10 @@ void outportb(uint16_t port, uint8_t value) {
       r.out(port, value);
       break;
     }
-  snprintf(PORTNAME, sizeof PORTNAME, "port %03Xh", port);
-  pc_contact(PORTNAME);
+  contact(nullptr, port);
 }
 uint8_t inportb(uint16_t port) {
-  snprintf(PORTNAME, sizeof PORTNAME, "port %03Xh", port);
-  pc_contact(PORTNAME);
+  contact(nullptr, port);
   for (auto &r : PORTS)
     if (port >= r.lo && port <= r.hi && r.in) return r.in(port);
   return 0xFF;
