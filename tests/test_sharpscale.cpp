@@ -1,0 +1,69 @@
+// The one-pass sharp scaler against the two-step picture it stands for: the
+// screen replicated k times, then stretched linearly, sampled at pixel centres.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/sharpscale.h"
+
+namespace {
+
+// One channel of the two-step picture at output pixel (x, y) of w x h.
+double reference(const std::vector<uint8_t> &fb, const uint32_t *pal, int shift, int w, int h, int x, int y) {
+  int k = std::max(1, std::min(h / 200, w / 320));
+  auto sharp = [&](int sx, int sy) { return (double)(pal[fb[(sy / k) * 320 + sx / k]] >> shift & 0xFF); };
+  double fx = std::max(0.0, (x + 0.5) * 320 * k / w - 0.5), fy = std::max(0.0, (y + 0.5) * 200 * k / h - 0.5);
+  int x0 = (int)fx, y0 = (int)fy, x1 = std::min(x0 + 1, 320 * k - 1), y1 = std::min(y0 + 1, 200 * k - 1);
+  double ax = fx - x0, ay = fy - y0;
+  return (sharp(x0, y0) * (1 - ax) + sharp(x1, y0) * ax) * (1 - ay) + (sharp(x0, y1) * (1 - ax) + sharp(x1, y1) * ax) * ay;
+}
+
+TEST(SharpScale, MatchesReplicationThenLinearStretch) {
+  std::vector<uint8_t> fb(64000);
+  srand(12);
+  for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i % 3 == 0 ? rand() : i / 320);
+  uint32_t pal[256];
+  for (int i = 0; i < 256; i++) pal[i] = 0xFF000000u | (uint32_t)(i * 7 & 255) << 16 | (uint32_t)(255 - i) << 8 | (uint32_t)(i * 13 & 255);
+  // a whole multiple, the default 4:3 window, a wide fullscreen picture, one too small for 2x
+  const int sizes[][2] = {{960, 600}, {960, 720}, {1440, 1080}, {333, 250}, {320, 240}};
+  for (auto &s : sizes) {
+    int w = s[0], h = s[1];
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    std::vector<uint32_t> out((size_t)w * h + 8, 0x12345678);
+    sharp_setup(w, h);
+    sharp_draw(fb.data(), pal, out.data(), w * 4);
+    int worst = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        for (int sh : {0, 8, 16, 24}) {
+          int got = out[(size_t)y * w + x] >> sh & 0xFF;
+          int want = (int)lround(reference(fb, pal, sh, w, h, x, y));
+          worst = std::max(worst, abs(got - want));
+        }
+    EXPECT_LE(worst, 2) << "channel levels off the two-step picture";
+    EXPECT_EQ(out[(size_t)w * h], 0x12345678u) << "wrote past the picture";
+    if (w % 320 == 0 && h % 200 == 0 && w / 320 == h / 200)
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+          ASSERT_EQ(out[(size_t)y * w + x], pal[fb[(y * 200 / h) * 320 + x * 320 / w]]) << "not pure replication";
+  }
+}
+
+// The output may be a locked texture whose rows are longer than the picture.
+TEST(SharpScale, KeepsToThePitch) {
+  std::vector<uint8_t> fb(64000, 5);
+  uint32_t pal[256] = {};
+  pal[5] = 0xFF102030;
+  const int w = 700, h = 500, pitch = (w + 13) * 4;
+  std::vector<uint32_t> out((size_t)(w + 13) * h, 0xDEADBEEF);
+  sharp_setup(w, h);
+  sharp_draw(fb.data(), pal, out.data(), pitch);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) ASSERT_EQ(out[(size_t)y * (w + 13) + x], 0xFF102030u);
+    for (int x = w; x < w + 13; x++) ASSERT_EQ(out[(size_t)y * (w + 13) + x], 0xDEADBEEFu);
+  }
+}
+
+}  // namespace
