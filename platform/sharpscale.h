@@ -12,5 +12,10 @@
 void sharp_setup(int w, int h);
 // Called by the display thread for each frame shown: fb is 320 x 200 palette
 // indices, pal 256 colours as 32-bit pixels (8 bits a channel in any order),
-// out w x h pixels of the last sharp_setup, pitch bytes a row.
-void sharp_draw(const uint8_t *fb, const uint32_t *pal, uint32_t *out, int pitch);
+// out w x h pixels of the last sharp_setup, pitch bytes a row. Only the rows
+// that differ from the last call's picture are written (all of them after
+// sharp_setup or sharp_forget); [*y0, *y1) is the band that was, and the
+// result says whether there was one.
+bool sharp_draw(const uint8_t *fb, const uint32_t *pal, uint32_t *out, int pitch, int *y0, int *y1);
+// The output no longer holds the last picture: the next draw writes it all.
+void sharp_forget();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/sharpscale.h"
@@ -33,7 +34,10 @@ TEST(SharpScale, MatchesReplicationThenLinearStretch) {
     SCOPED_TRACE(testing::Message() << w << " x " << h);
     std::vector<uint32_t> out((size_t)w * h + 8, 0x12345678);
     sharp_setup(w, h);
-    sharp_draw(fb.data(), pal, out.data(), w * 4);
+    int y0, y1;
+    EXPECT_TRUE(sharp_draw(fb.data(), pal, out.data(), w * 4, &y0, &y1));
+    EXPECT_EQ(y0, 0);
+    EXPECT_EQ(y1, h);
     int worst = 0;
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++)
@@ -59,11 +63,46 @@ TEST(SharpScale, KeepsToThePitch) {
   const int w = 700, h = 500, pitch = (w + 13) * 4;
   std::vector<uint32_t> out((size_t)(w + 13) * h, 0xDEADBEEF);
   sharp_setup(w, h);
-  sharp_draw(fb.data(), pal, out.data(), pitch);
+  int y0, y1;
+  sharp_draw(fb.data(), pal, out.data(), pitch, &y0, &y1);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) ASSERT_EQ(out[(size_t)y * (w + 13) + x], 0xFF102030u);
     for (int x = w; x < w + 13; x++) ASSERT_EQ(out[(size_t)y * (w + 13) + x], 0xDEADBEEFu);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A new frame remakes only the rows its changed lines reach, and leaves the
+// rest of the output as it was; a palette change remakes everything.
+TEST(SharpScale, RemakesOnlyWhatChanged) {
+  std::vector<uint8_t> fb(64000, 1);
+  uint32_t pal[256];
+  for (int i = 0; i < 256; i++) pal[i] = 0xFF000000u | (uint32_t)i * 0x010101u;
+  const int w = 960, h = 720;  // lines 3.6 rows high, and the blends either side
+  std::vector<uint32_t> out((size_t)w * h), fresh((size_t)w * h);
+  int y0, y1;
+  sharp_setup(w, h);
+  sharp_draw(fb.data(), pal, out.data(), w * 4, &y0, &y1);
+  EXPECT_FALSE(sharp_draw(fb.data(), pal, out.data(), w * 4, &y0, &y1)) << "nothing changed";
+  fb[100 * 320 + 17] = 200;
+  std::vector<uint32_t> before = out;
+  ASSERT_TRUE(sharp_draw(fb.data(), pal, out.data(), w * 4, &y0, &y1));
+  EXPECT_LE(y0, 360);
+  EXPECT_GE(y1, 361);
+  EXPECT_LE(y1 - y0, 6) << "a band of its own rows only";
+  for (int y = 0; y < h; y++)
+    if (y < y0 || y >= y1) ASSERT_EQ(memcmp(&out[(size_t)y * w], &before[(size_t)y * w], w * 4), 0) << y;
+  // the kept rows and the remade band are the picture a fresh draw gives
+  sharp_forget();
+  sharp_draw(fb.data(), pal, fresh.data(), w * 4, &y0, &y1);
+  EXPECT_EQ(out, fresh);
+  pal[1] ^= 0x00FFFFFF;
+  ASSERT_TRUE(sharp_draw(fb.data(), pal, out.data(), w * 4, &y0, &y1));
+  EXPECT_EQ(y0, 0);
+  EXPECT_EQ(y1, h);
 }
 
 }  // namespace

@@ -22,20 +22,20 @@
 
 #include "platform/host.h"
 #include "platform/hostview.h"
+#include "platform/pace.h"
 #include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/sdl/sdlaudio.h"
+#include "platform/sdl/sdldraw.h"
 #include "platform/sdl/sdlinput.h"
 #include "platform/sound.h"
 
 static SDL_Window *WIN;
 static SDL_Renderer *REN;
-static SDL_Texture *SCREEN;  // 320 x 200, streaming
-static SDL_Texture *SHARP;   // 320k x 200k, nearest from SCREEN
-static int SHARPK;
 static std::chrono::steady_clock::time_point T0;
-static uint32_t WAKE;
-static int REFRESH = 60;  // SDL user event that wakes the main thread
+static uint32_t WAKE;  // SDL user event that wakes the main thread
+static pacer PACE;     // when frames are shown (display thread)
+static int64_t WAKEAT;  // a frame waits to be shown then (ns, display thread); 0: none
 
 // What the machine hands the main thread, under LOCK.
 static std::mutex LOCK;
@@ -83,22 +83,24 @@ static void framelog() {
   fflush(log);
 }
 
+// The steady clock in nanoseconds, for the presenting rhythm.
+static int64_t ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - T0).count();
+}
+
+// The display's refresh rate (0 where it says none) sets the rhythm; called
+// at the start and when the window moves to another display.
+static void pacesetup() {
+  SDL_DisplayMode dm;
+  int d = SDL_GetWindowDisplayIndex(WIN);
+  int hz = SDL_GetCurrentDisplayMode(d < 0 ? 0 : d, &dm) == 0 ? dm.refresh_rate : 0;
+  pace_setup(PACE, hz);
+}
+
 static void draw(const char *shot = nullptr) {
   SDL_Rect dst;
   sdl_screenrect(&dst);
-  int k = view_sharp(view_rect{dst.x, dst.y, dst.w, dst.h});
-  if (!SHARP || k != SHARPK) {
-    if (SHARP) SDL_DestroyTexture(SHARP);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SHARP = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * k, 200 * k);
-    SHARPK = k;
-  }
-  SDL_SetRenderTarget(REN, SHARP);
-  SDL_RenderCopy(REN, SCREEN, nullptr, nullptr);
-  SDL_SetRenderTarget(REN, nullptr);
-  SDL_SetRenderDrawColor(REN, 0, 0, 0, 255);
-  SDL_RenderClear(REN);
-  SDL_RenderCopy(REN, SHARP, nullptr, &dst);
+  sdldraw_picture(dst);
   if (shot) {
     int w, h;
     SDL_GetRendererOutputSize(REN, &w, &h);
@@ -108,22 +110,6 @@ static void draw(const char *shot = nullptr) {
   }
   SDL_RenderPresent(REN);
   framelog();
-}
-
-static void upload(const uint8_t *fb, const uint8_t *dac) {
-  uint32_t pal[256];
-  for (int i = 0; i < 256; i++)
-    pal[i] = 0xFF000000u | (uint32_t)view_dac8(dac[i * 3]) << 16 | (uint32_t)view_dac8(dac[i * 3 + 1]) << 8 |
-             view_dac8(dac[i * 3 + 2]);
-  void *pix;
-  int pitch;
-  if (SDL_LockTexture(SCREEN, nullptr, &pix, &pitch) == 0) {
-    for (int y = 0; y < 200; y++) {
-      uint32_t *row = (uint32_t *)((uint8_t *)pix + y * pitch);
-      for (int x = 0; x < 320; x++) row[x] = pal[fb[y * 320 + x]];
-    }
-    SDL_UnlockTexture(SCREEN);
-  }
 }
 
 void sdl_redraw() {
@@ -137,21 +123,18 @@ void sdl_toggle_fullscreen() {
 }
 
 // Takes what the machine handed over: a mode switch, a new screen, a shot.
+// A new screen is shown when the rhythm says (WAKEAT when not yet); only the
+// frame shown is taken and drawn, the newest there is.
 static bool monitor() {
   static uint8_t fb[64000], dac[768];
   std::string shot;
-  bool fresh = false;
+  bool fresh;
   int mode;
   {
     std::lock_guard<std::mutex> g(LOCK);
     if (QUITTING) return false;
     mode = WANTMODE;
-    if (FRAMESEQ != SHOWNSEQ) {
-      memcpy(fb, FB, sizeof fb);
-      memcpy(dac, DAC, sizeof dac);
-      SHOWNSEQ = FRAMESEQ;
-      fresh = true;
-    }
+    fresh = FRAMESEQ != SHOWNSEQ;
     shot = SHOTFILE;
   }
   if (mode != SHOWNMODE) {
@@ -159,19 +142,19 @@ static bool monitor() {
     if (mode == 0x13) SDL_ShowWindow(WIN);
     else SDL_HideWindow(WIN);  // back to text mode: the window goes
   }
-  if (fresh) upload(fb, dac);
-  // never more frames than the display shows (vertical sync does this where
-  // the display has it)
-  static uint32_t last;
-  uint32_t now = SDL_GetTicks();
-  if (fresh && shot.empty() && now - last < (uint32_t)(1000 / REFRESH)) {
+  WAKEAT = 0;
+  int64_t issued = ns();
+  if (fresh && shot.empty() && (WAKEAT = pace_wait(PACE, issued))) return true;
+  if (fresh) {
     std::lock_guard<std::mutex> g(LOCK);
-    SHOWNSEQ--;  // show it at the next wake
-    return true;
+    memcpy(fb, FB, sizeof fb);
+    memcpy(dac, DAC, sizeof dac);
+    SHOWNSEQ = FRAMESEQ;
   }
+  if (fresh) sdldraw_frame(fb, dac);
   if ((fresh || !shot.empty()) && SHOWNMODE == 0x13) {
     draw(shot.empty() ? nullptr : shot.c_str());
-    last = now;
+    pace_shown(PACE, issued, ns());
   }
   if (!shot.empty()) {
     std::lock_guard<std::mutex> g(LOCK);
@@ -180,6 +163,19 @@ static bool monitor() {
     DONE.notify_all();
   }
   return true;
+}
+
+// Waits for an event, or until a waiting frame is due (to the nanosecond:
+// the last millisecond is slept rather than waited for an event).
+static bool waitevent(SDL_Event *e) {
+  if (!WAKEAT) return SDL_WaitEvent(e) == 1;
+  int64_t left = WAKEAT - ns();
+  if (left >= 2000000) return SDL_WaitEventTimeout(e, (int)(left / 1000000) - 1) == 1;
+  if (left > 0) {
+    struct timespec ts{0, (long)left};
+    nanosleep(&ts, nullptr);
+  }
+  return SDL_PollEvent(e) == 1;
 }
 
 // ---- the machine's side of the backend ------------------------------------------------
@@ -268,15 +264,13 @@ bool sdl_start(std::string &err) {
   // Vertical sync: frames are shown without tearing; only this thread waits for it.
   REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (!REN) REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (REN) REN = sdldraw_start(WIN, REN);
   if (!REN) {
     err = std::string("cannot draw in a window (") + SDL_GetError() + ")";
     return false;
   }
-  SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   WAKE = SDL_RegisterEvents(1);
-  SDL_DisplayMode dm;
-  if (SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate >= 30) REFRESH = dm.refresh_rate;
-  if (REFRESH > 70) REFRESH = 70;
+  pacesetup();
   sdlinput_start(WIN);
   pc_backend b{};
   b.now = sdl_now;
@@ -302,8 +296,9 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
   machine.detach();
   SDL_Event e;
   for (;;) {
-    if (SDL_WaitEventTimeout(&e, 1000 / REFRESH)) {
+    if (waitevent(&e)) {
       do {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) pacesetup();
         if (e.type != WAKE) sdlinput_event(e);
       } while (SDL_PollEvent(&e));
     }

@@ -1,0 +1,131 @@
+// The two ways of drawing the window's picture (see sdldraw.h).
+#include "platform/sdl/sdldraw.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/hostview.h"
+#include "platform/sharpscale.h"
+
+static SDL_Renderer *REN;
+static bool SOFT;            // the picture is made by sharp_draw
+static SDL_Texture *SCREEN;  // GPU: 320 x 200, streaming
+static SDL_Texture *SHARP;   // GPU: 320k x 200k, nearest from SCREEN
+static int SHARPK;
+static SDL_Texture *OUT;     // software: the finished picture, streaming
+static int OUTW, OUTH;
+static Uint32 OUTFMT;
+static uint8_t FB[64000];
+static uint32_t PAL[256];
+static bool DIRTY;  // a frame came that is not in the textures yet
+
+// What OpenGL draws with: a software rasteriser is no GPU.
+static bool glsoftware() {
+  typedef const unsigned char *(*getstring_t)(unsigned);
+  getstring_t gs = (getstring_t)SDL_GL_GetProcAddress("glGetString");
+  const char *r = gs ? (const char *)gs(0x1F01) : nullptr;  // GL_RENDERER
+  return r && (strstr(r, "llvmpipe") || strstr(r, "softpipe") || strstr(r, "Software Rasterizer") ||
+               strstr(r, "swrast"));
+}
+
+SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren) {
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(ren, &info);
+  const char *asked = getenv("SDL_RENDER_DRIVER");
+  if (!(asked && *asked) && info.name && !strncmp(info.name, "opengl", 6) && glsoftware()) {
+    // Through OpenGL a software rasteriser does twice the work for the same picture.
+    SDL_DestroyRenderer(ren);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!ren) return nullptr;
+    SDL_GetRendererInfo(ren, &info);
+  }
+  REN = ren;
+  SOFT = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && !strcmp(info.name, "software"));
+  Uint32 wf = SDL_GetWindowPixelFormat(win);
+  OUTFMT = wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888 ? wf : SDL_PIXELFORMAT_ARGB8888;
+  if (!SOFT) SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  return ren;
+}
+
+bool sdldraw_software() { return SOFT; }
+
+void sdldraw_frame(const uint8_t *fb, const uint8_t *dac) {
+  memcpy(FB, fb, sizeof FB);
+  for (int i = 0; i < 256; i++)
+    PAL[i] = 0xFF000000u | (uint32_t)view_dac8(dac[i * 3]) << 16 | (uint32_t)view_dac8(dac[i * 3 + 1]) << 8 |
+             view_dac8(dac[i * 3 + 2]);
+  DIRTY = true;
+}
+
+// GPU: the screen into its texture, scaled nearest to the whole multiple, and
+// that linearly to the window.
+static void gpupicture(const SDL_Rect &dst) {
+  void *pix;
+  int pitch;
+  if (DIRTY && SDL_LockTexture(SCREEN, nullptr, &pix, &pitch) == 0) {
+    for (int y = 0; y < 200; y++) {
+      uint32_t *row = (uint32_t *)((uint8_t *)pix + y * pitch);
+      for (int x = 0; x < 320; x++) row[x] = PAL[FB[y * 320 + x]];
+    }
+    SDL_UnlockTexture(SCREEN);
+  }
+  DIRTY = false;
+  int k = view_sharp(view_rect{dst.x, dst.y, dst.w, dst.h});
+  if (!SHARP || k != SHARPK) {
+    if (SHARP) SDL_DestroyTexture(SHARP);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SHARP = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * k, 200 * k);
+    SHARPK = k;
+  }
+  SDL_SetRenderTarget(REN, SHARP);
+  SDL_RenderCopy(REN, SCREEN, nullptr, nullptr);
+  SDL_SetRenderTarget(REN, nullptr);
+  SDL_SetRenderDrawColor(REN, 0, 0, 0, 255);
+  SDL_RenderClear(REN);
+  SDL_RenderCopy(REN, SHARP, nullptr, &dst);
+}
+
+// Software: the finished picture made at the window's size in a texture
+// that keeps it, where only the rows of a new frame that changed are made
+// again and copied to the window (which keeps the rest). A draw without a new
+// frame (the window exposed, a shot) copies it all and clears the bars.
+static void softpicture(const SDL_Rect &dst) {
+  bool full = !DIRTY;
+  if (!OUT || dst.w != OUTW || dst.h != OUTH) {
+    if (OUT) SDL_DestroyTexture(OUT);
+    OUT = SDL_CreateTexture(REN, OUTFMT, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+    if (!OUT) return;
+    SDL_SetTextureBlendMode(OUT, SDL_BLENDMODE_NONE);
+    OUTW = dst.w, OUTH = dst.h;
+    sharp_setup(dst.w, dst.h);
+    full = DIRTY = true;
+  }
+  void *pix;
+  int pitch, y0 = 0, y1 = 0;
+  if (DIRTY && SDL_LockTexture(OUT, nullptr, &pix, &pitch) == 0) {
+    sharp_draw(FB, PAL, (uint32_t *)pix, pitch, &y0, &y1);
+    SDL_UnlockTexture(OUT);
+  }
+  DIRTY = false;
+  if (full) {
+    int w, h;
+    SDL_GetRendererOutputSize(REN, &w, &h);
+    SDL_Rect bars[4] = {{0, 0, w, dst.y},
+                        {0, dst.y + dst.h, w, h - dst.y - dst.h},
+                        {0, dst.y, dst.x, dst.h},
+                        {dst.x + dst.w, dst.y, w - dst.x - dst.w, dst.h}};
+    SDL_SetRenderDrawColor(REN, 0, 0, 0, 255);
+    for (const SDL_Rect &b : bars)
+      if (b.w > 0 && b.h > 0) SDL_RenderFillRect(REN, &b);
+    SDL_RenderCopy(REN, OUT, nullptr, &dst);
+  } else if (y1 > y0) {
+    SDL_Rect from{0, y0, dst.w, y1 - y0}, to{dst.x, dst.y + y0, dst.w, y1 - y0};
+    SDL_RenderCopy(REN, OUT, &from, &to);
+  }
+}
+
+void sdldraw_picture(const SDL_Rect &dst) {
+  if (SOFT) softpicture(dst);
+  else gpupicture(dst);
+}
