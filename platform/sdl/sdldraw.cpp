@@ -43,7 +43,7 @@ SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren) {
   REN = ren;
   SOFT = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && !strcmp(info.name, "software"));
   Uint32 wf = SDL_GetWindowPixelFormat(win);
-  OUTFMT = wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888 ? wf : SDL_PIXELFORMAT_ARGB8888;
+  OUTFMT = wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888 ? wf : (Uint32)SDL_PIXELFORMAT_ARGB8888;
   if (!SOFT) SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   return ren;
 }
