@@ -50,8 +50,9 @@ TEST(SharpScale, MatchesReplicationThenLinearStretch) {
     EXPECT_EQ(out[(size_t)w * h], 0x12345678u) << "wrote past the picture";
     if (w % 320 == 0 && h % 200 == 0 && w / 320 == h / 200)
       for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
+        for (int x = 0; x < w; x++) {
           ASSERT_EQ(out[(size_t)y * w + x], pal[fb[(y * 200 / h) * 320 + x * 320 / w]]) << "not pure replication";
+        }
   }
 }
 
@@ -94,7 +95,9 @@ TEST(SharpScale, RemakesOnlyWhatChanged) {
   EXPECT_GE(y1, 361);
   EXPECT_LE(y1 - y0, 6) << "a band of its own rows only";
   for (int y = 0; y < h; y++)
-    if (y < y0 || y >= y1) ASSERT_EQ(memcmp(&out[(size_t)y * w], &before[(size_t)y * w], w * 4), 0) << y;
+    if (y < y0 || y >= y1) {
+      ASSERT_EQ(memcmp(&out[(size_t)y * w], &before[(size_t)y * w], w * 4), 0) << y;
+    }
   // the kept rows and the remade band are the picture a fresh draw gives
   sharp_forget();
   sharp_draw(fb.data(), pal, fresh.data(), w * 4, &y0, &y1);
