@@ -23,11 +23,16 @@ struct played {
 // A tone that never crosses zero, so silence inserted by the ring shows.
 int16_t tone(int64_t i) { return (int16_t)lround(8000 + 6000 * sin(2 * M_PI * 441.0 * (double)i / SOUND_RATE)); }
 
+struct stall {
+  double at, ms;
+};
+
 // The machine pushes 5 ms of the tone at every tick; the device takes `burst`
 // calls of devframes at a time, its clock ppm fast (positive) or slow. From
-// stall for stallms the machine pushes nothing, then catches up at once.
-played simulate(double seconds, double ppm, int devframes = 256, int burst = 1, double stall = -1,
-                double stallms = 0) {
+// each stall's start for its length the machine pushes nothing, then catches
+// up at once.
+played simulate(double seconds, double ppm, int devframes = 256, int burst = 1,
+                const std::vector<stall> &stalls = {}) {
   played p;
   p.devframes = devframes;
   sdlaudio_ring(SOUND_RATE, devframes);
@@ -36,7 +41,8 @@ played simulate(double seconds, double ppm, int devframes = 256, int burst = 1, 
   std::vector<int16_t> buf, take((size_t)devframes * 2);
   while (k * tick < seconds) {
     double tpush = k * tick, tpull = (double)(j + burst) * period;
-    if (stall >= 0 && tpush >= stall && tpush < stall + stallms / 1000) tpush = stall + stallms / 1000;
+    for (const stall &st : stalls)
+      if (tpush >= st.at && tpush < st.at + st.ms / 1000) tpush = st.at + st.ms / 1000;
     if (tpush <= tpull) {
       int64_t upto = (int64_t)((k + 1) * tick * SOUND_RATE);
       buf.clear();
@@ -96,19 +102,42 @@ TEST(SdlAudioRing, FeedsADeviceThatTakesInBursts) {
 }
 
 // The machine stalls for 150 ms and then catches up: one gap while it is
-// away, one skip when it comes back, and the sound soon follows the action
-// again instead of staying a full ring behind.
+// away, one skip when it comes back; the ring then keeps more in hand for a
+// while (never more than 80 ms with the device's buffer) and comes back to
+// its first delay within half a minute.
 TEST(SdlAudioRing, AStallCostsOneGapAndTheDelayComesBack) {
-  played p = simulate(14, 0, 256, 1, 10.0, 150);
+  played p = simulate(40, 0, 256, 1, {{5.0, 150}});
   int gaps, skips;
   faults(p, SOUND_RATE, gaps, skips);
   EXPECT_EQ(gaps, 1);
   EXPECT_LE(skips, 1);
-  // a second after the catch-up (pushes are 5 ms apart)
-  size_t back = (size_t)((10.15 + 1.0) / 0.005);
-  size_t most = 0;
-  for (size_t i = back; i < p.fill.size(); i++) most = std::max(most, p.fill[i]);
-  EXPECT_LE(most * 1000 / SOUND_RATE, 25u) << "still a full ring behind the action";
+  size_t most = *std::max_element(p.fill.begin(), p.fill.end());
+  EXPECT_LE((most + p.devframes) * 1000 / SOUND_RATE, 80u);
+  // half a minute after the catch-up (pushes are 5 ms apart)
+  size_t later = (size_t)((5.15 + 30.0) / 0.005), back = 0;
+  for (size_t i = later; i < p.fill.size(); i++) back = std::max(back, p.fill[i]);
+  EXPECT_LE(back * 1000 / SOUND_RATE, 25u) << "still behind the action";
+}
+
+// A busy machine that leaves the ring unfed for 30 ms twice a second: after
+// the first few gaps the ring holds enough, and the rest of the minute plays
+// without a gap; when the machine is calm again the delay comes back down.
+TEST(SdlAudioRing, ABusyMachineCostsDelayNotGaps) {
+  std::vector<stall> stalls;
+  for (double t = 1; t < 30; t += 0.5) stalls.push_back({t, 30});
+  played p = simulate(100, 200, 256, 1, stalls);
+  int gaps, skips, early;
+  faults(p, SOUND_RATE / 10, early, skips);
+  faults(p, 5 * SOUND_RATE, gaps, skips);
+  EXPECT_GE(early, 1) << "the first stalls are heard";
+  EXPECT_LE(early, 4);
+  EXPECT_EQ(gaps, 0) << "gaps after the ring grew";
+  EXPECT_EQ(skips, 0);
+  size_t most = *std::max_element(p.fill.begin(), p.fill.end());
+  EXPECT_LE((most + p.devframes) * 1000 / SOUND_RATE, 80u);
+  size_t calm = (size_t)(95.0 / 0.005), back = 0;
+  for (size_t i = calm; i < p.fill.size(); i++) back = std::max(back, p.fill[i]);
+  EXPECT_LE(back * 1000 / SOUND_RATE, 25u);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The SDL2 audio device: a small ring between the mixer (on the program's
-// thread) and SDL's callback. The ring holds at most 40 ms less the device's
-// own buffer and is kept about half full. When it runs dry the callback waits
-// for it to refill halfway before playing on, and when it overflows the
-// oldest frames go down to half, so a late tick or a stall costs one gap or
-// one skip instead of a crackle.
+// thread) and SDL's callback. The ring is kept at a target fill, at first
+// half of 40 ms less the device's own buffer. When it runs dry the callback
+// waits for it to refill to the target before playing on, and when it holds
+// twice the target the oldest frames go down to it, so a late tick or a stall
+// costs one gap or one skip instead of a crackle. Each time it runs dry the
+// target grows (up to 70 ms less the device's buffer); after ten seconds
+// without that it shrinks by 1 ms a second back towards the first: a machine
+// too busy to keep the ring fed costs a little delay, not a stream of gaps.
 //
 // The machine's clock and the device's crystal never quite agree (a few
 // dozen parts in a million), so at a fixed rate the ring would slowly run dry
 // or fill up. The mixer's frames are therefore played a hair faster or slower
-// (at most 0.5 %, interpolated) as the ring's fill strays from its middle.
+// (at most 0.5 %, interpolated) as the ring's fill strays from its target.
 #include "platform/sdl/sdlaudio.h"
 
 #include <SDL.h>
@@ -25,8 +28,12 @@ static SDL_AudioDeviceID AUDIODEV;
 static int AUDIORATE;
 static std::vector<int16_t> RING;  // interleaved frames
 static size_t RINGHEAD, RINGFILL;  // in frames
-static size_t RINGCAP;             // frames
 static bool RINGWAIT;              // refilling after running dry
+static bool RINGPLAYED;            // the ring has fed the device since it opened
+static size_t TARGET;              // the fill kept, in frames
+static size_t TARGETLOW, TARGETHIGH;  // its first value, and its most
+static size_t DEVFRAMES;           // what the device takes at a call
+static size_t CALM;                // frames pushed since it last ran dry (less a second a shrink)
 
 // The rate follower, on the program's thread only.
 static int16_t HIST[3][2];  // the last three frames of the previous push
@@ -54,12 +61,30 @@ static void unlock() {
 
 // What the device takes at each of its calls: frames from the ring, silence
 // for what it lacks.
+// Ran dry while playing: the target grows by half and a device buffer.
+static void targetgrow() {
+  TARGET += TARGET / 2 + DEVFRAMES;
+  if (TARGET > TARGETHIGH) TARGET = TARGETHIGH;
+  CALM = 0;
+}
+
+// Ten seconds of pushes without running dry, then 1 ms less a second (under the lock).
+static void targetshrink(size_t pushed) {
+  CALM += pushed;
+  if (CALM < (size_t)AUDIORATE * 10) return;
+  CALM -= (size_t)AUDIORATE;
+  size_t step = (size_t)AUDIORATE / 1000;
+  TARGET = TARGET > TARGETLOW + step ? TARGET - step : TARGETLOW;
+}
+
 static void ringtake(int16_t *out, size_t want) {
-  if (RINGWAIT && RINGFILL >= RINGCAP / 2) RINGWAIT = false;
+  if (RINGWAIT && RINGFILL >= TARGET) RINGWAIT = false;
   size_t n = RINGWAIT ? 0 : (RINGFILL < want ? RINGFILL : want);
   ringpop(out, n);
+  if (n) RINGPLAYED = true;
   if (n < want) {
     memset(out + 2 * n, 0, (want - n) * 4);
+    if (!RINGWAIT && RINGPLAYED) targetgrow();
     RINGWAIT = true;
   }
 }
@@ -68,14 +93,19 @@ static void SDLCALL audiocallback(void *, Uint8 *stream, int len) { ringtake((in
 
 static void ringsetup(int rate, size_t devframes) {
   AUDIORATE = rate;
-  size_t maxframes = (size_t)rate * 40 / 1000;
-  RINGCAP = maxframes > devframes * 2 ? maxframes - devframes : maxframes / 2;
-  RING.assign((RINGCAP + 1) * 2, 0);
+  size_t low = (size_t)rate * 40 / 1000, high = (size_t)rate * 70 / 1000;
+  TARGETLOW = (low > devframes * 2 ? low - devframes : low / 2) / 2;
+  TARGETHIGH = high > devframes * 2 ? high - devframes : high / 2;
+  TARGET = TARGETLOW;
+  DEVFRAMES = devframes;
+  CALM = 0;
+  RING.assign((2 * TARGETHIGH + 1) * 2, 0);
   RINGHEAD = RINGFILL = 0;
   RINGWAIT = true;
+  RINGPLAYED = false;
   memset(HIST, 0, sizeof HIST);
   DRCPOS = 1;
-  FILLAVG = RINGCAP / 2.0;
+  FILLAVG = (double)TARGET;
 }
 
 void sdlaudio_ring(int rate, int devframes) {
@@ -148,19 +178,20 @@ void sdlaudio_push(const int16_t *stereo, int frames) {
   if (RING.empty() || frames <= 0) return;
   lock();
   size_t fill = RINGFILL;
+  const double target = (double)TARGET;
   unlock();
-  const double half = RINGCAP / 2.0;
   FILLAVG += ((double)fill - FILLAVG) * 0.02;
-  double bend = DRCMAX * (FILLAVG - half) / half;
+  double bend = DRCMAX * (FILLAVG - target) / target;
   follow(stereo, frames, 1 + (bend < -DRCMAX ? -DRCMAX : bend > DRCMAX ? DRCMAX : bend));
   lock();
+  targetshrink((size_t)frames);
   size_t cap = RING.size() / 2;
   for (size_t i = 0; i < DRCOUT.size() / 2; i++) {
-    if (RINGFILL == RINGCAP) {  // full: the oldest go, down to half
-      size_t drop = RINGCAP - RINGCAP / 2;
+    if (RINGFILL >= 2 * TARGET) {  // full: the oldest go, down to the target
+      size_t drop = RINGFILL - TARGET;
       RINGHEAD = (RINGHEAD + drop) % cap;
       RINGFILL -= drop;
-      FILLAVG = half;
+      FILLAVG = (double)TARGET;
     }
     size_t tail = (RINGHEAD + RINGFILL) % cap;
     RING[2 * tail] = DRCOUT[2 * i];

@@ -8,8 +8,9 @@ bool sdlaudio_open(int rate);
 // The audio subsystem and the device, with the sound libraries' own error
 // lines kept off the terminal; called once by the live backend's start.
 bool sdlaudio_start(int rate);
-// Queues frames of interleaved stereo. At most 40 ms stay queued: past that
-// the oldest are dropped, so the sound keeps up with the action.
+// Queues frames of interleaved stereo. About 17 ms stay queued, more (up to
+// 70 ms) for a while after the device ran dry; past twice that the oldest are
+// dropped, so the sound keeps up with the action.
 void sdlaudio_push(const int16_t *stereo, int frames);
 int sdlaudio_queued_ms();
 int sdlaudio_queued_frames();  // the same in frames (the frame log)
