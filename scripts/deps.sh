@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build needs (as root), or prints the
-# exact command and stops. "play" needs the game's build; "test" adds the
-# test tools.
+# exact command and stops. "play" needs the game's build; "web" adds the
+# browser build (./web); "webtest" the headless browser and npm its tests
+# need; "test" all of it and the test tools.
 set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev espeak-ng)
-if [ "${1:-play}" = test ]; then
+what=${1:-play}
+case $what in web|webtest|test) want+=(emscripten dpkg-dev debian-archive-keyring) ;; esac
+case $what in webtest|test)
+  want+=(chromium)
+  command -v npm >/dev/null 2>&1 || want+=(npm)  # Node may come with its own npm
+esac
+if [ "$what" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
          desktop-file-utils appstream)
 fi

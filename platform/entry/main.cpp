@@ -7,9 +7,9 @@
 #include "game/quin.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/live.h"
 #include "platform/pc.h"
 #include "platform/places.h"
-#include "platform/sdl/sdlvideo.h"
 
 int main(int argc, char **argv) {
   std::vector<std::string> args;
@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
       fprintf(stderr, "quintrel: %s\n", err.c_str());
       return 2;
     }
-  } else if (!sdl_start(err)) {
+  } else if (!live_start(err)) {
     fprintf(stderr, "quintrel: %s\n", err.c_str());
     return 1;
   } else if (!script_queue(err)) {
@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
   std::vector<char *> av;
   for (auto &a : args) av.push_back(&a[0]);
   av.push_back(nullptr);
-  if (!PCOPT.headless) sdl_run(dosmain, (int)args.size(), av.data());
+  if (!PCOPT.headless) live_run(dosmain, (int)args.size(), av.data());
   dosmain((int)args.size(), av.data());
   pc_exit(0);
 }

@@ -1,0 +1,6 @@
+// The native build's live backend is the SDL window.
+#include "platform/live.h"
+#include "platform/sdl/sdlvideo.h"
+
+bool live_start(std::string &err) { return sdl_start(err); }
+void live_run(int (*program)(int, char **), int argc, char **argv) { sdl_run(program, argc, argv); }
