@@ -12,6 +12,8 @@ uint8_t getmouse();   // button bits of a new press, else 0
 // Result: a key's code 1..255, an extended key's scan code negated, or the
 // bits of the button pressed.
 int16_t userinput(uint8_t flush);
+// Driver functions 1 and 2, show and hide the pointer. The game never calls
+// them; kept because they are part of the driver's interface as it was shipped.
 void showmouse();
 void hidemouse();
 

@@ -22,6 +22,8 @@ void SBload(uint8_t slot, const char *filename);
 void SBplay(uint8_t slot, uint8_t priority);
 uint16_t SBstatus();  // bytes the current transfer has still to play
 void SBspeaker(uint16_t on);
+// Pause and resume the running transfer (D0h, D4h). The game never calls them;
+// kept because they are part of the driver's interface as it was shipped.
 void SBhalt();
 void SBcontinue();
 

@@ -54,15 +54,3 @@ void pagecopyin(uint16_t seg, uint16_t off, const uint8_t *src, uint32_t n) {
     n -= run;
   }
 }
-
-void pagecopyout(uint8_t *dst, uint16_t seg, uint16_t off, uint32_t n) {
-  const uint8_t *p = SEGPTR(seg);
-  while (n > 0) {
-    uint32_t run = 0x10000u - off;
-    if (run > n) run = n;
-    memcpy(dst, p + off, run);
-    off = (uint16_t)(off + run);
-    dst += run;
-    n -= run;
-  }
-}

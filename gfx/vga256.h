@@ -59,7 +59,6 @@ void updatescreen();  // the 64000 bytes of the work page to the display
 // the end of the segment.
 void pagefill(uint16_t seg, uint16_t off, uint8_t value, uint32_t n);
 void pagecopyin(uint16_t seg, uint16_t off, const uint8_t *src, uint32_t n);
-void pagecopyout(uint8_t *dst, uint16_t seg, uint16_t off, uint32_t n);
 
 // ---- palettes and fades (palette.cpp) ------------------------------------------
 extern uint8_t PALETTE[768];  // shadow of the palette last loaded, 6-bit r, g, b

@@ -286,14 +286,6 @@ uint8_t inportb(uint16_t port) {
     if (port >= r.lo && port <= r.hi && r.in) return r.in(port);
   return 0xFF;
 }
-void outport(uint16_t port, uint16_t value) {
-  outportb(port, value & 0xFF);
-  outportb(port + 1, value >> 8);
-}
-uint16_t inport(uint16_t port) {
-  uint8_t lo = inportb(port);
-  return lo | (inportb(port + 1) << 8);
-}
 
 // INT 10h: the video BIOS, only what the program uses (set and get mode).
 static void int10(REGS16 *r) {

@@ -47,8 +47,6 @@ uint32_t farcoreleft();  // largest block that farmalloc could still give
 // ---- ports -------------------------------------------------------------------
 void outportb(uint16_t port, uint8_t value);
 uint8_t inportb(uint16_t port);
-void outport(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
-uint16_t inport(uint16_t port);
 
 // ---- interrupts ---------------------------------------------------------------
 typedef void (*isr_t)();
