@@ -16,7 +16,9 @@ view_rect view_fit(int w, int h);
 // Sharp scaling: the screen is first scaled nearest to 320k x 200k, the
 // largest integer multiple that fits r (at least 1), then smoothly to r.
 int view_sharp(const view_rect &r);
-// Six-bit DAC values to eight bits, as a VGA's converter gives them.
+// A six-bit DAC value as the eight bits a VGA's converter gives. The one
+// conversion: used for the window, the shots (pc_screen_rgb) and quintool's
+// pictures and palettes.
 inline uint8_t view_dac8(uint8_t v) { return (uint8_t)((v * 255 + 31) / 63); }
 
 // ---- the pointer ------------------------------------------------------------------

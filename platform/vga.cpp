@@ -2,6 +2,7 @@
 // status register (3DAh) with a 70 Hz vertical retrace.
 #include <cstring>
 
+#include "platform/hostview.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
@@ -118,7 +119,6 @@ void pc_screen_rgb(uint8_t *rgb) {
   const uint8_t *fb = MEM + 0xA0000;
   for (int i = 0; i < 64000; i++) {
     const uint8_t *c = DAC + fb[i] * 3;
-    // six-bit DAC values to eight bits: v * 255 / 63
-    for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8_t)((c[k] * 255 + 31) / 63);
+    for (int k = 0; k < 3; k++) rgb[i * 3 + k] = view_dac8(c[k]);
   }
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/hostview.h"
+
 void fillrect(Canvas &c, int x, int y, int w, int h, uint8_t col) {
   for (int j = y; j < y + h; j++)
     for (int i = x; i < x + w; i++) c.set(i, j, col);
@@ -106,7 +108,7 @@ uint8_t nearest(const Palette &p, int r8, int g8, int b8, int lo, int hi) {
   long best = -1;
   int bi = lo;
   for (int i = lo; i <= hi; i++) {
-    long dr = p.r(i) * 255 / 63 - r8, dg = p.g(i) * 255 / 63 - g8, db = p.b(i) * 255 / 63 - b8;
+    long dr = view_dac8(p.r(i)) - r8, dg = view_dac8(p.g(i)) - g8, db = view_dac8(p.b(i)) - b8;
     long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
     if (best < 0 || d < best) best = d, bi = i;
   }

@@ -19,7 +19,7 @@ bool makeicon(const std::string &datadir, int size, const std::string &outpng, s
       int c = ship.get(x / k, y / k);
       if (!c) continue;  // colour 0 is the field: clear
       uint8_t *p = &rgba[((size_t)(y0 + y) * size + x0 + x) * 4];
-      p[0] = (uint8_t)dac8(pal.r(c)), p[1] = (uint8_t)dac8(pal.g(c)), p[2] = (uint8_t)dac8(pal.b(c)), p[3] = 255;
+      p[0] = view_dac8(pal.r(c)), p[1] = view_dac8(pal.g(c)), p[2] = view_dac8(pal.b(c)), p[3] = 255;
     }
   return writepngrgba(outpng, size, size, rgba, err);
 }

@@ -1,4 +1,4 @@
-// PNG reading and writing through libpng.
+// PNG reading through libpng; writing through the machine's one PNG writer.
 #include "tools/pngio.h"
 
 #include <png.h>
@@ -6,6 +6,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+
+#include "platform/hostview.h"
+#include "platform/png.h"
 
 namespace {
 struct File {
@@ -22,44 +25,18 @@ void pngerr(png_structp p, png_const_charp msg) {
 void pngwarn(png_structp, png_const_charp) {}
 }  // namespace
 
-static bool writepng(const std::string &path, int w, int h, int type, const uint8_t *plte, const uint8_t *rows,
-                     int rowbytes, std::string &err) {
-  File f{fopen(path.c_str(), "wb")};
-  if (!f.f) return err = path + ": cannot create", false;
-  std::string why;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, pngerr, pngwarn);
-  png_infop info = png_create_info_struct(p);
-  if (setjmp(png_jmpbuf(p))) {
-    png_destroy_write_struct(&p, &info);
-    err = path + ": " + why;
-    return false;
-  }
-  png_init_io(p, f.f);
-  png_set_IHDR(p, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color pc[256];
-  if (plte) {
-    for (int i = 0; i < 256; i++) pc[i] = {plte[3 * i], plte[3 * i + 1], plte[3 * i + 2]};
-    png_set_PLTE(p, info, pc, 256);
-  }
-  png_write_info(p, info);
-  for (int y = 0; y < h; y++) png_write_row(p, (png_const_bytep)(rows + (size_t)y * rowbytes));
-  png_write_end(p, info);
-  png_destroy_write_struct(&p, &info);
-  return true;
-}
-
 bool writepngindexed(const std::string &path, const Canvas &c, const Palette &pal, std::string &err) {
   uint8_t plte[768];
-  for (int i = 0; i < 768; i++) plte[i] = (uint8_t)dac8(pal.rgb[i]);
-  return writepng(path, c.w, c.h, PNG_COLOR_TYPE_PALETTE, plte, c.px.data(), c.w, err);
+  for (int i = 0; i < 768; i++) plte[i] = view_dac8(pal.rgb[i]);
+  return png_write(path.c_str(), c.w, c.h, 1, c.px.data(), plte, err);
 }
 
 bool writepngrgb(const std::string &path, int w, int h, const std::vector<uint8_t> &rgb, std::string &err) {
-  return writepng(path, w, h, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), w * 3, err);
+  return png_write(path.c_str(), w, h, 3, rgb.data(), nullptr, err);
 }
 
 bool writepngrgba(const std::string &path, int w, int h, const std::vector<uint8_t> &rgba, std::string &err) {
-  return writepng(path, w, h, PNG_COLOR_TYPE_RGB_ALPHA, nullptr, rgba.data(), w * 4, err);
+  return png_write(path.c_str(), w, h, 4, rgba.data(), nullptr, err);
 }
 
 bool readpng(const std::string &path, PngPicture &out, std::string &err) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostview.h"  // view_dac8, the 6-to-8-bit conversion
 #include "tools/canvas.h"
 
 // Writes c as an 8-bit indexed PNG whose PLTE holds the 256 palette colours
@@ -22,6 +23,5 @@ struct PngPicture {
 };
 bool readpng(const std::string &path, PngPicture &out, std::string &err);
 
-// 6-bit DAC value to 8 bits and back (rounded); the two are inverse on 0..63.
-inline int dac8(int v6) { return (v6 * 255 + 31) / 63; }
+// 8-bit colour to the nearest 6-bit DAC value: the inverse of view_dac8 on 0..63.
 inline int dac6(int v8) { return (v8 * 63 + 127) / 255; }
