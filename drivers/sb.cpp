@@ -2,7 +2,6 @@
 // single-cycle 8-bit DMA on one of the 8237's four 8-bit channels.
 #include "drivers/sb.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -51,24 +50,15 @@ static void dspwrite(uint8_t v) {
   outportb(SBadd + 0x0C, v);
 }
 
-// The first character that is the letter (either case), and the number right
-// after it scanned with fmt into v (unsigned for %x, int for %d); false when
-// the letter or the number is absent.
-static bool blasterfield(const char *env, char letter, const char *fmt, void *v) {
-  for (const char *p = env; *p; p++) {
-    if (toupper((unsigned char)*p) == letter) return sscanf(p + 1, fmt, v) == 1;
-  }
-  return false;
-}
-
+// Each field from the first character that is its letter (either case);
+// an absent one leaves its setting as it was.
 static void parseblaster() {
   const char *env = getenv_dos("BLASTER");
   if (!env) return;
-  unsigned a;
-  int d, t;
-  if (blasterfield(env, 'A', "%x", &a)) SBadd = (uint16_t)a;
-  if (blasterfield(env, 'D', "%d", &d)) SBdma = (uint8_t)d;
-  if (blasterfield(env, 'T', "%d", &t)) SBtype = (uint8_t)t;
+  int v;
+  if (envfield(env, 'A', true, &v)) SBadd = (uint16_t)v;
+  if (envfield(env, 'D', false, &v)) SBdma = (uint8_t)v;
+  if (envfield(env, 'T', false, &v)) SBtype = (uint8_t)v;
 }
 
 static bool dspreset() {

@@ -211,19 +211,10 @@ static void blaster(uint16_t *base, int *dma) {
   *base = 0x220;
   *dma = 1;
   const char *env = getenv_dos("BLASTER");
+  int v;
   if (!env) return;
-  for (const char *p = env; *p; p++)
-    if ((*p | 0x20) == 'a') {
-      unsigned v;
-      if (sscanf(p + 1, "%x", &v) == 1) *base = (uint16_t)v;
-      break;
-    }
-  for (const char *p = env; *p; p++)
-    if ((*p | 0x20) == 'd') {
-      int v;
-      if (sscanf(p + 1, "%d", &v) == 1 && v >= 0 && v <= 3) *dma = v;
-      break;
-    }
+  if (envfield(env, 'A', true, &v)) *base = (uint16_t)v;
+  if (envfield(env, 'D', false, &v) && v >= 0 && v <= 3) *dma = v;
 }
 
 void sound_devices_install() {

@@ -81,6 +81,12 @@ void delay(unsigned n);
 uint32_t timeofday();
 // The environment (BLASTER). Headless runs see only what --env gave.
 const char *getenv_dos(const char *name);
+// The number right after the first `letter` (either case) of a setting such
+// as BLASTER's "A220 I5 D1 T4", scanned as hexadecimal (hex) or decimal into
+// *v; false, *v untouched, when the letter or the number is absent. The one
+// reader of BLASTER's fields: called by the Sound Blaster driver as it starts,
+// and by the machine, which puts the card where the setting says.
+bool envfield(const char *env, char letter, bool hex, int *v);
 // Whether the host's sound output works (false when a live run wanted an
 // audio device and found none): the boot log reports it like a missing card.
 bool pc_audio_ok();

@@ -1,5 +1,6 @@
 // The runtime library's services that touch the host: time of day, the
 // environment, file places and the program's end.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,18 @@ const char *getenv_dos(const char *name) {
     if (e.size() > n && e.compare(0, n, name) == 0 && e[n] == '=') return e.c_str() + n + 1;
   if (PCOPT.headless) return nullptr;  // a headless run sees only what --env gave
   return getenv(name);
+}
+
+bool envfield(const char *env, char letter, bool hex, int *v) {
+  for (const char *p = env; *p; p++) {
+    if (toupper((unsigned char)*p) != letter) continue;
+    unsigned u;
+    int d;
+    if (hex ? sscanf(p + 1, "%x", &u) != 1 : sscanf(p + 1, "%d", &d) != 1) return false;
+    *v = hex ? (int)u : d;
+    return true;
+  }
+  return false;
 }
 
 // A file name as the program gives it, under a directory. The program only

@@ -223,6 +223,30 @@ TEST_F(Machine, FarHeapGivesRealSegmentsAndReusesFreedBlocks) {
   EXPECT_EQ(farcoreleft(), all);
 }
 
+// BLASTER's fields as the driver and the card's placement both read them: the
+// first character that is the letter decides, whatever follows it.
+TEST(Runtime, EnvFieldReadsTheNumberAfterTheFirstLetter) {
+  struct {
+    const char *env;
+    char letter;
+    bool hex;
+    bool found;
+    int want;
+  } cases[] = {
+      {"A220 I5 D1 T4", 'A', true, true, 0x220}, {"A220 I5 D1 T4", 'D', false, true, 1},
+      {"a240 d3 t6", 'T', false, true, 6},       {"IA5", 'A', true, true, 5},  // a letter anywhere
+      {"T6 T9", 'T', false, true, 6},           {"Dz D3", 'D', false, false, 0},  // no second look
+      {"D1 T4", 'A', true, false, 0},           {"", 'A', true, false, 0},
+      {"D-1", 'D', false, true, -1},            {"A D1", 'A', true, true, 0xD1},  // the scan skips blanks
+      {"Affff", 'A', true, true, 0xFFFF},       {"T", 'T', false, false, 0},
+  };
+  for (auto &c : cases) {
+    int v = 12345;
+    EXPECT_EQ(envfield(c.env, c.letter, c.hex, &v), c.found) << c.env << " " << c.letter;
+    EXPECT_EQ(v, c.found ? c.want : 12345) << c.env << " " << c.letter;
+  }
+}
+
 TEST(Script, ParsesEveryVerbAndRefusesMalformedLinesByNumber) {
   std::vector<pc_event> ev;
   std::string err;
