@@ -43,10 +43,10 @@ void resetsb() {
   SBbusy = 0;
 }
 
-// The DSP takes a byte once bit 7 of its write-status port reads 0.
+// The DSP takes a byte once bit 7 of its write-status port reads 0; the wait,
+// with no time limit, goes through the machine like every other.
 static void dspwrite(uint8_t v) {
-  while (inportb(SBadd + 0x0C) & 0x80) {
-  }
+  while (inportb(SBadd + 0x0C) & 0x80) hlt();
   outportb(SBadd + 0x0C, v);
 }
 

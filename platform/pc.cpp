@@ -149,17 +149,25 @@ static int64_t RET_NEXT;  // the next retrace start
 
 void pc_set_irq0_next(int64_t t) { IRQ0_NEXT = t; }
 
+// The next moment something falls due: an input event, a retrace start or the
+// timer interrupt. A wait (waking) does not wake for the timer while
+// interrupts are off; the tick still falls due and waits, pending, for enable().
+static int64_t next_due(bool waking) {
+  int64_t t = std::min(RET_NEXT, next_event_time());
+  if (IFLAG || !waking) t = std::min(t, IRQ0_NEXT);
+  return t;
+}
+
 // Handles, in time order, everything that fell due up to NOW. At one moment
 // input comes first, then the retrace, then the timer interrupt, so the tick
 // that follows an input event sees it.
 static void deliver_due() {
   if (IN_ISR) return;
   for (;;) {
-    int64_t tev = next_event_time();
-    int64_t t = std::min({IRQ0_NEXT, RET_NEXT, tev});
+    int64_t t = next_due(false);
     if (t > NOW) break;
     tell_clockusers(t);
-    if (t == tev) {
+    if (t == next_event_time()) {
       pc_event e = EVENTS.front();
       EVENTS.pop_front();
       apply_event(e);
@@ -226,9 +234,7 @@ void pc_contact(const char *what) { contact(what, -1); }
 
 // ---- the program's view -------------------------------------------------------------
 void hlt() {
-  int64_t t = std::min({IFLAG ? IRQ0_NEXT : INT64_MAX, RET_NEXT, next_event_time()});
-  int64_t edge = vga_next_edge(NOW);
-  if (edge < t) t = edge;
+  int64_t t = std::min(next_due(true), vga_next_edge(NOW));
   for (auto &u : CLOCKUSERS)
     if (u.next_event) t = std::min(t, u.next_event(NOW));
   if (PCOPT.max_ticks >= 0) t = std::min(t, (PCOPT.max_ticks + 1) * PC_SCRIPTTICK);
@@ -243,9 +249,7 @@ void hlt() {
 
 void pc_wait_until(int64_t t) {
   while (NOW < t) {
-    int64_t stop = t;
-    int64_t n = std::min({IFLAG ? IRQ0_NEXT : INT64_MAX, RET_NEXT, next_event_time()});
-    if (n < stop) stop = n;
+    int64_t stop = std::min(t, next_due(true));
     if (stop <= NOW) stop = NOW + 1;
     if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(stop);
     NOW = std::max(NOW, stop);

@@ -230,6 +230,33 @@ TEST_F(SB, NoCardTouchesNothing) {
   EXPECT_EQ(dmacount(1), 0xFFFF);
 }
 
+// A card that is slow to take a byte: the driver's wait for the write-status
+// bit goes through hlt(), so the machine's time passes while it waits.
+static int64_t BUSYUNTIL;
+static int BUSYREADS;
+static std::vector<uint8_t> BUSYGOT;
+TEST_F(SB, WriteWaitsForTheCardThroughTheMachine) {
+  SBinit();
+  ASSERT_EQ(SBpres, 1);
+  pc_claim_ports(
+      0x2C0, 0x2CF,
+      [](uint16_t port) -> uint8_t {
+        if (port != 0x2CC) return 0xFF;
+        return (pc_now() < BUSYUNTIL && ++BUSYREADS < 100000) ? 0xFF : 0x7F;
+      },
+      [](uint16_t port, uint8_t v) {
+        if (port == 0x2CC) BUSYGOT.push_back(v);
+      });
+  SBadd = 0x2C0;
+  BUSYUNTIL = pc_now() + 4 * PC_SCRIPTTICK;
+  BUSYREADS = 0;
+  BUSYGOT.clear();
+  SBspeaker(1);
+  EXPECT_EQ(BUSYGOT, std::vector<uint8_t>{0xD1});
+  EXPECT_GE(pc_now(), BUSYUNTIL) << "the byte went out before the card was ready";
+  EXPECT_LT(BUSYREADS, 100) << "the wait polled without letting time pass";
+}
+
 // Finds when the first chaining tick falls after the tick is installed, and
 // how many bytes a sound started at the install has played by then.
 static int64_t playedatchain() {
