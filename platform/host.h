@@ -55,6 +55,9 @@ void pc_keys_clear();
 // quit: the player closed the window; called at a contact point. It may
 // return, having put the quit off to a moment of its own.
 void pc_set_dump_hook(void (*fn)(FILE *f));
+// What the `dump` verb writes, now. Called by the verb and by the browser
+// page's read-only hook, at a contact point or while the program waits.
+void pc_dump(FILE *f);
 void pc_set_quit_hook(void (*fn)());
 
 // ---- the backend ------------------------------------------------------------------

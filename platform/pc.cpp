@@ -62,14 +62,18 @@ void pc_post(const pc_event &e) {
   EVENTS.insert(it, e);
 }
 
+void pc_dump(FILE *f) {
+  if (DUMP_HOOK) DUMP_HOOK(f);
+  fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));
+}
+
 static void write_dump(const std::string &file) {
   FILE *f = fopen(file.c_str(), "w");
   if (!f) {
     fprintf(stderr, "cannot write dump %s\n", file.c_str());
     return;
   }
-  if (DUMP_HOOK) DUMP_HOOK(f);
-  fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));
+  pc_dump(f);
   fclose(f);
 }
 

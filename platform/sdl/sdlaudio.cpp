@@ -8,10 +8,8 @@
 // without that it shrinks by 1 ms a second back towards the first: a machine
 // too busy to keep the ring fed costs a little delay, not a stream of gaps.
 //
-// The machine's clock and the device's crystal never quite agree (a few
-// dozen parts in a million), so at a fixed rate the ring would slowly run dry
-// or fill up. The mixer's frames are therefore played a hair faster or slower
-// (at most 0.5 %, interpolated) as the ring's fill strays from its target.
+// The mixer's frames go in through the rate follower (platform/follow.h),
+// which keeps the ring at its target as the device's clock drifts.
 #include "platform/sdl/sdlaudio.h"
 
 #include <SDL.h>
@@ -24,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/follow.h"
+
 static SDL_AudioDeviceID AUDIODEV;
 static int AUDIORATE;
 static std::vector<int16_t> RING;  // interleaved frames
@@ -34,13 +34,6 @@ static size_t TARGET;              // the fill kept, in frames
 static size_t TARGETLOW, TARGETHIGH;  // its first value, and its most
 static size_t DEVFRAMES;           // what the device takes at a call
 static size_t CALM;                // frames pushed since it last ran dry (less a second a shrink)
-
-// The rate follower, on the program's thread only.
-static int16_t HIST[3][2];  // the last three frames of the previous push
-static double DRCPOS;       // where the next frame falls in HIST + this push
-static double FILLAVG;      // the ring's fill, smoothed over some 50 pushes
-static std::vector<int16_t> DRCIN, DRCOUT;
-static const double DRCMAX = 0.005;  // the most the rate is bent
 
 static void ringpop(int16_t *out, size_t frames) {
   size_t cap = RING.size() / 2;
@@ -103,9 +96,7 @@ static void ringsetup(int rate, size_t devframes) {
   RINGHEAD = RINGFILL = 0;
   RINGWAIT = true;
   RINGPLAYED = false;
-  memset(HIST, 0, sizeof HIST);
-  DRCPOS = 1;
-  FILLAVG = (double)TARGET;
+  follow_reset(TARGET);
 }
 
 void sdlaudio_ring(int rate, int devframes) {
@@ -149,53 +140,26 @@ bool sdlaudio_start(int rate) {
   return ok;
 }
 
-// Catmull-Rom through p[-1], p[0], p[1], p[2] (stride 2: one channel of
-// interleaved frames) at f between p[0] and p[1].
-static int16_t cubic(const int16_t *p, double f) {
-  double a = p[-2], b = p[0], c = p[2], d = p[4];
-  double v = b + 0.5 * f * (c - a + f * (2 * a - 5 * b + 4 * c - d + f * (3 * (b - c) + d - a)));
-  return (int16_t)lrint(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
-
-// The pushed frames at the rate that brings the ring back to its middle:
-// step input frames per output frame, into DRCOUT.
-static void follow(const int16_t *stereo, int frames, double step) {
-  DRCIN.assign(&HIST[0][0], &HIST[0][0] + 6);
-  DRCIN.insert(DRCIN.end(), stereo, stereo + 2 * frames);
-  DRCOUT.clear();
-  const int n = 3 + frames;
-  for (; DRCPOS < n - 2; DRCPOS += step) {
-    int i = (int)DRCPOS;
-    double f = DRCPOS - i;
-    DRCOUT.push_back(cubic(&DRCIN[2 * i], f));
-    DRCOUT.push_back(cubic(&DRCIN[2 * i + 1], f));
-  }
-  DRCPOS -= frames;
-  memcpy(HIST, &DRCIN[2 * frames], sizeof HIST);
-}
-
 void sdlaudio_push(const int16_t *stereo, int frames) {
   if (RING.empty() || frames <= 0) return;
   lock();
   size_t fill = RINGFILL;
-  const double target = (double)TARGET;
+  size_t target = TARGET;
   unlock();
-  FILLAVG += ((double)fill - FILLAVG) * 0.02;
-  double bend = DRCMAX * (FILLAVG - target) / target;
-  follow(stereo, frames, 1 + (bend < -DRCMAX ? -DRCMAX : bend > DRCMAX ? DRCMAX : bend));
+  const std::vector<int16_t> &out = follow_push(stereo, frames, fill, target);
   lock();
   targetshrink((size_t)frames);
   size_t cap = RING.size() / 2;
-  for (size_t i = 0; i < DRCOUT.size() / 2; i++) {
+  for (size_t i = 0; i < out.size() / 2; i++) {
     if (RINGFILL >= 2 * TARGET) {  // full: the oldest go, down to the target
       size_t drop = RINGFILL - TARGET;
       RINGHEAD = (RINGHEAD + drop) % cap;
       RINGFILL -= drop;
-      FILLAVG = (double)TARGET;
+      follow_dropped(TARGET);
     }
     size_t tail = (RINGHEAD + RINGFILL) % cap;
-    RING[2 * tail] = DRCOUT[2 * i];
-    RING[2 * tail + 1] = DRCOUT[2 * i + 1];
+    RING[2 * tail] = out[2 * i];
+    RING[2 * tail + 1] = out[2 * i + 1];
     RINGFILL++;
   }
   unlock();
