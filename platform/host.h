@@ -104,6 +104,17 @@ struct pc_options {
   std::string record;  // live: write the input log as a script
   std::string frame_log;  // live: one line per presented frame (for the benchmark)
   std::vector<std::string> env;  // NAME=VALUE for the program's environment
+  // The player's settings (platform/settings.cpp): the settings file's values
+  // unless the command line gave them (named in `given`).
+  int scaling = 0;   // 0 sharp (integer, then smooth), 1 integer only, 2 smooth
+  int aspect = 0;    // 0 4:3, 1 square pixels
+  int volume = 100;  // percent, applied in the mixer
+  double mouse_speed = 1.0;  // relative (grabbed) mouse motion
+  bool gamepad = true;
+  int winw = 960, winh = 720;  // the window's size at start
+  std::string config;          // --config FILE
+  bool noconfig = false;       // --no-config
+  std::vector<std::string> given;
 };
 extern pc_options PCOPT;
 // Splits argv into the platform's own double-dash options and the program's

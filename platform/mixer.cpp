@@ -129,15 +129,16 @@ static void feedopl(int64_t from, int64_t to) {
 }
 
 // The output frames of [from, to): the card and the chip summed, through
-// the DC blocker, limited.
+// the DC blocker, set to the volume, limited.
 static void mixout(int64_t from, int64_t to) {
   int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
   MIXOUT.resize((size_t)n * 2);
+  const float gain = PCOPT.volume / 100.0f;  // the volume setting (1 exactly at 100)
   for (int64_t i = 0; i < n; i++) {
     float d = streamtake(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
     float l = streamtake(OPLSTREAM), r = streamtake(OPLSTREAM);
-    MIXOUT[i * 2] = mix_limit(dcpass(DCL, d + l) * 32767.0f);
-    MIXOUT[i * 2 + 1] = mix_limit(dcpass(DCR, d + r) * 32767.0f);
+    MIXOUT[i * 2] = mix_limit(dcpass(DCL, d + l) * 32767.0f * gain);
+    MIXOUT[i * 2 + 1] = mix_limit(dcpass(DCR, d + r) * 32767.0f * gain);
   }
   mixsink(MIXOUT.data(), (int)n);
 }

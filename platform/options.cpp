@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/settings.h"
 
 pc_options PCOPT;
 
@@ -24,8 +25,17 @@ const char *PC_HELP =
     "                  are there, else ../share/quintrel95 or data/ beside the binary)\n"
     "  --save DIR      where the score and swap files are written (default:\n"
     "                  $XDG_DATA_HOME/quintrel95; headless: the data directory)\n"
-    "  --fullscreen    start in desktop fullscreen (Alt+Enter toggles)\n"
-    "  --grab          capture the mouse pointer (relative motion)\n"
+    "  --config FILE   read the settings from FILE (default: a live run reads\n"
+    "                  $XDG_CONFIG_HOME/quintrel95/quintrel.cfg, written the first time)\n"
+    "  --no-config     read no settings file (headless runs read none unless --config)\n"
+    "  --fullscreen    start in desktop fullscreen (Alt+Enter toggles); --windowed: not\n"
+    "  --window WxH    the window's size at start (kept in the settings at exit)\n"
+    "  --scaling MODE  sharp (whole multiples, then smooth), integer (black borders), smooth\n"
+    "  --aspect A      4:3 (as the monitors showed it) or square (square pixels)\n"
+    "  --volume N      loudness, 0 to 100\n"
+    "  --grab          capture the mouse pointer (relative motion); --nograb: not\n"
+    "  --mouse-speed X speed of a captured pointer, 0.1 to 10\n"
+    "  --nogamepad     ignore gamepads (--gamepad: use one when plugged in)\n"
     "  --nosound       no audio device: the game runs silent\n"
     "  --nomouse       behave as if no mouse driver were installed\n"
     "  --env NAME=VAL  set a variable of the program's environment (e.g. BLASTER=A220 D1 T2)\n"
@@ -83,8 +93,6 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
     if (a == "--help") help = true;
     else if (a == "--version") version = true;
     else if (a == "--headless") PCOPT.headless = true;
-    else if (a == "--fullscreen") PCOPT.fullscreen = true;
-    else if (a == "--grab") PCOPT.grab = true;
     else if (a == "--nosound") PCOPT.nosound = true;
     else if (a == "--nomouse") PCOPT.nomouse = true;
     else if (a == "--exit-report") PCOPT.exit_report = true;
@@ -111,6 +119,9 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
         return false;
       }
       PCOPT.max_ticks = n;
+    } else if (int used = settings_option(argc, argv, i, err)) {
+      if (used < 0) return false;
+      i += used - 1;
     } else {
       err = "unknown option " + a + " (see --help)";
       return false;

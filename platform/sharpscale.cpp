@@ -40,11 +40,11 @@ static void taps(std::vector<run> &t, int n, int src, int k, bool merge) {
   }
 }
 
-void sharp_setup(int w, int h) {
+void sharp_setup(int w, int h, int kx, int ky) {
   W = w < 1 ? 1 : w, H = h < 1 ? 1 : h;
   int k = view_sharp(view_rect{0, 0, W, H});
-  taps(COLS, W, 320, k, true);
-  taps(ROWS, H, 200, k, false);
+  taps(COLS, W, 320, kx > 0 ? kx : k, true);
+  taps(ROWS, H, 200, ky > 0 ? ky : k, false);
   HROWS.assign((size_t)W * 200, 0);
   LASTOK = false;
 }

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 // Called by the display thread when the output size changes (w x h pixels,
-// at least 1 x 1).
-void sharp_setup(int w, int h);
+// at least 1 x 1), or the scaling setting's whole multiples kx, ky (0: the
+// largest that fits, both ways).
+void sharp_setup(int w, int h, int kx = 0, int ky = 0);
 // Called by the display thread for each frame shown: fb is 320 x 200 palette
 // indices, pal 256 colours as 32-bit pixels (8 bits a channel in any order),
 // out w x h pixels of the last sharp_setup, pitch bytes a row. Only the rows

@@ -10,6 +10,7 @@
 #include "platform/live.h"
 #include "platform/pc.h"
 #include "platform/places.h"
+#include "platform/settings.h"
 
 int main(int argc, char **argv) {
   std::vector<std::string> args;
@@ -28,6 +29,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   places_settle();
+  settings_load();
   pc_reset();
   if (PCOPT.headless) {
     if (!headless_start(err)) {

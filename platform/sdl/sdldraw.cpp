@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host.h"
 #include "platform/hostview.h"
 #include "platform/sharpscale.h"
+#include "platform/viewscale.h"
 
 static SDL_Renderer *REN;
 static bool SOFT;            // the picture is made by sharp_draw
 static SDL_Texture *SCREEN;  // GPU: 320 x 200, streaming
-static SDL_Texture *SHARP;   // GPU: 320k x 200k, nearest from SCREEN
-static int SHARPK;
+static SDL_Texture *SHARP;   // GPU: 320kx x 200ky, nearest from SCREEN
+static int SHARPKX, SHARPKY;
 static SDL_Texture *OUT;     // software: the finished picture, streaming
 static int OUTW, OUTH;
 static Uint32 OUTFMT;
@@ -71,12 +73,13 @@ static void gpupicture(const SDL_Rect &dst) {
     SDL_UnlockTexture(SCREEN);
   }
   DIRTY = false;
-  int k = view_sharp(view_rect{dst.x, dst.y, dst.w, dst.h});
-  if (!SHARP || k != SHARPK) {
+  int kx, ky;  // the scaling setting's whole multiples
+  view_factors(view_rect{dst.x, dst.y, dst.w, dst.h}, PCOPT.scaling, &kx, &ky);
+  if (!SHARP || kx != SHARPKX || ky != SHARPKY) {
     if (SHARP) SDL_DestroyTexture(SHARP);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SHARP = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * k, 200 * k);
-    SHARPK = k;
+    SHARP = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * kx, 200 * ky);
+    SHARPKX = kx, SHARPKY = ky;
   }
   SDL_SetRenderTarget(REN, SHARP);
   SDL_RenderCopy(REN, SCREEN, nullptr, nullptr);
@@ -98,7 +101,9 @@ static void softpicture(const SDL_Rect &dst) {
     if (!OUT) return;
     SDL_SetTextureBlendMode(OUT, SDL_BLENDMODE_NONE);
     OUTW = dst.w, OUTH = dst.h;
-    sharp_setup(dst.w, dst.h);
+    int kx, ky;  // the scaling setting's whole multiples
+    view_factors(view_rect{dst.x, dst.y, dst.w, dst.h}, PCOPT.scaling, &kx, &ky);
+    sharp_setup(dst.w, dst.h, kx, ky);
     full = DIRTY = true;
   }
   void *pix;

@@ -23,6 +23,8 @@
 #include "platform/host.h"
 #include "platform/hostview.h"
 #include "platform/pace.h"
+#include "platform/settings.h"
+#include "platform/viewscale.h"
 #include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/sdl/sdlaudio.h"
@@ -60,11 +62,11 @@ static void wake() {
 
 // ---- the main thread: the monitor -------------------------------------------------
 
-// The largest 4:3 rectangle in the window, centred.
+// Where the picture goes in the window, by the scaling and aspect settings.
 void sdl_screenrect(SDL_Rect *r) {
   int w, h;
   SDL_GetRendererOutputSize(REN, &w, &h);
-  view_rect v = view_fit(w, h);
+  view_rect v = view_place(w, h, PCOPT.scaling, PCOPT.aspect);
   r->x = v.x, r->y = v.y, r->w = v.w, r->h = v.h;
 }
 
@@ -252,7 +254,8 @@ bool sdl_start(std::string &err) {
     return false;
   }
   T0 = std::chrono::steady_clock::now();
-  WIN = SDL_CreateWindow("Quintrel'95", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+  WIN = SDL_CreateWindow("Quintrel'95", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PCOPT.winw,
+                         PCOPT.winh,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                              (PCOPT.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!WIN) {
@@ -305,6 +308,11 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
     if (!monitor()) break;
   }
   // The machine has printed its last and waits; close up and end.
+  if (!(SDL_GetWindowFlags(WIN) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))) {
+    int w, h;
+    SDL_GetWindowSize(WIN, &w, &h);
+    settings_keep_window(w, h);
+  }
   sdlaudio_close();
   SDL_DestroyRenderer(REN);
   SDL_DestroyWindow(WIN);
