@@ -233,6 +233,28 @@ TEST(DataSet, SoundsEndInSilenceThatMayBeCut) {
   }
 }
 
+// The face gallery shows a new face every 250 ms and starts its voice anew
+// (as it always did), so each face's voice is a bark that is whole within
+// 250 ms: it starts at once and has died away before it would be cut.
+TEST(DataSet, FaceVoicesAreWholeWithinAQuarterSecond) {
+  NEEDDATA();
+  const size_t cut = 11111 / 4;
+  for (int i = 1; i <= 4; i++) {
+    std::string n = "ozr" + std::to_string(i) + "4.dig";
+    std::vector<uint8_t> v = samples(n);
+    size_t first = v.size(), last = 0;
+    int peak = 0;
+    for (size_t k = 0; k < v.size(); k++)
+      if (std::abs(v[k] - 128) > 2) first = std::min(first, k), last = k, peak = std::max(peak, std::abs(v[k] - 128));
+    ASSERT_LT(first, v.size()) << n << " is silent";
+    printf("%s: heard from %.0f to %.0f ms\n", n.c_str(), first * 1000.0 / 11111, last * 1000.0 / 11111);
+    EXPECT_LT(first, 11111u / 50) << n << " starts late";
+    EXPECT_LT(last, cut) << n << " is still sounding when the next face cuts it";
+    EXPECT_GT(last - first, 11111u / 10) << n << " is shorter than a word";
+    EXPECT_GT(peak, 60) << n;
+  }
+}
+
 TEST(DataSet, MusicLoopsRestartFromSilence) {
   NEEDDATA();
   for (const char *n : {"music3.dig", "music0.dig", "music2.dig"}) {
