@@ -54,6 +54,7 @@ int16_t userinput(uint8_t flush) {
   for (;;) {
     b = getmouse();
     if (b || kbhit()) break;
+    pc_inputwait();
     hlt();
   }
   // The keyboard is asked again, so a key wins over a click in the same poll.

@@ -110,6 +110,7 @@ void dofire() {
   for (;;) {
     fireframe(root);
     if (kbhit() || getmouse()) break;
+    pc_inputwait();
     nextretrace();
   }
 }

@@ -43,6 +43,7 @@ void plainpanel() {
     TICK = 0;
     uint8_t click = getmouse();
     if (kbhit() || click) break;
+    pc_inputwait();
     hlt();
   }
   memcpy(VIDEO, workscreenraw, PAGESIZE);
@@ -91,6 +92,7 @@ void dofacesofozric() {
     jingle(name, 1);  // slot 2 first silences whatever plays
     while (TICK < 50 && !kbhit() && !click) {
       click = getmouse();
+      if (!click && !kbhit()) pc_inputwait();
       if (!click) hlt();
     }
   } while (!kbhit() && !click);

@@ -21,67 +21,6 @@ void resethighscore() {
   blink = 0;
 }
 
-void defaultentry(hsentry &e) {
-  memcpy(e.name, "Quin-Wimp!", 11);
-  e.score = 0;
-  e.level = 0;
-  e.mark = '-';
-}
-
-void packentry(const hsentry &e, uint8_t *rec) {
-  memcpy(rec, e.name, 11);
-  for (int k = 0; k < 4; k++) rec[11 + k] = (uint8_t)(e.score >> (8 * k));
-  rec[15] = e.level;
-  rec[16] = (uint8_t)e.mark;
-}
-
-void unpackentry(const uint8_t *rec, hsentry &e) {
-  memcpy(e.name, rec, 11);
-  e.name[10] = 0;
-  e.score = 0;
-  for (int k = 0; k < 4; k++) e.score |= (uint32_t)rec[11 + k] << (8 * k);
-  e.level = rec[15];
-  e.mark = (char)rec[16];
-}
-
-// The original read the file without checks, so a short file left entries
-// undefined and the rewrite stored them; missing records are defaults here.
-uint8_t readscores(hsentry *t) {
-  uint8_t buf[HSFILE];
-  size_t got = 0;
-  FILE *f = fopen(savepath("quintrel.sco"), "rb");
-  if (f) {
-    got = fread(buf, 1, HSFILE, f);
-    fclose(f);
-  }
-  for (int i = 0; i < 10; i++) {
-    if (got >= (size_t)(i + 1) * HSREC)
-      unpackentry(buf + i * HSREC, t[i]);
-    else
-      defaultentry(t[i]);
-  }
-  return f != nullptr;
-}
-
-// The original emptied the file and wrote it in place, so a crash or a full
-// disk could leave a truncated table; the new table goes to a temporary file
-// that then replaces the old one.
-uint8_t writescores(const hsentry *t) {
-  char path[1024], tmp[1040];
-  snprintf(path, sizeof path, "%s", savepath("quintrel.sco"));
-  snprintf(tmp, sizeof tmp, "%s.new", path);
-  uint8_t buf[HSFILE];
-  for (int i = 0; i < 10; i++) packentry(t[i], buf + i * HSREC);
-  FILE *f = fopen(tmp, "wb");
-  if (!f) return 0;
-  bool ok = fwrite(buf, 1, HSFILE, f) == HSFILE;
-  ok = fflush(f) == 0 && ok;
-  ok = fclose(f) == 0 && ok;
-  if (ok && rename(tmp, path) == 0) return 1;
-  remove(tmp);
-  return 0;
-}
-
 uint8_t scorerow(const hsentry *t, uint32_t s) {
   for (uint8_t i = 0; i < 10; i++)
     if (t[i].score < s) return i;
@@ -112,6 +51,7 @@ void getname(uint8_t row) {
   for (;;) {
     if (QUITASKED) break;  // the window was closed: the name as it stands
     if (!kbhit()) {
+      pc_inputwait();
       TICK = 0;
       blink = (blink + 1) % 16;
       FONTCOLOR = 14;

@@ -1,6 +1,7 @@
 // The high-score table: ten results kept in "quintrel.sco", shown on a panel,
 // with a typed name for a result that beats an entry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // One entry; on disk 17 bytes, little-endian: name 11, score 4, level 1, mark 1.
@@ -18,12 +19,17 @@ extern char name[11];  // the name being edited: 10 characters and a NUL
 void defaultentry(hsentry &e);  // "Quin-Wimp!", 0, 0, '-'
 void packentry(const hsentry &e, uint8_t *rec);
 void unpackentry(const uint8_t *rec, hsentry &e);
+// The table from the first bytes of a score file (got of them, at most HSFILE
+// read): a record the bytes do not hold in full gives the default entry.
+void parsescores(const uint8_t *buf, size_t got, hsentry *t);
 // Reads the table from the score file. A record the file does not hold in
 // full, or a file that cannot be read, gives the default entry. Returns 1
 // when the file could be opened.
 uint8_t readscores(hsentry *t);
-// Writes the table to a temporary file beside the score file and renames it
-// over the old one. Returns 1 when it succeeded.
+// Writes the table to the score file so that the file is always the old or
+// the new whole table (pc_savefile). When it cannot, the old file stays and a
+// line "high scores not saved: REASON" goes to the terminal. Returns 1 when
+// the table was written.
 uint8_t writescores(const hsentry *t);
 // The row of the table a result enters at: the first whose score is strictly
 // smaller; 10 when it enters nowhere.

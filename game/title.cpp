@@ -104,6 +104,7 @@ void titlescreen() {
     dotitlespider(tspass & 1);
     tspass++;
     if (getmouse()) play = 1;
+    if (!play) pc_inputwait();
     while (TICK < 5 * speed) hlt();
   }
   blankpalette();

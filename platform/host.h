@@ -11,6 +11,10 @@
 // power-on. One script tick is 5965 of them (5 ms at the 200 Hz rate).
 constexpr int64_t PC_PITHZ = 1193181;
 constexpr int64_t PC_SCRIPTTICK = 5965;
+// The last tick a script or --max-ticks may name: about 158 years of play,
+// and far enough below the 64-bit range that every time computed from it
+// (ticks * PC_SCRIPTTICK, and so on) stays inside it.
+constexpr int64_t PC_MAXTICKS = 1000000000000LL;
 int64_t pc_now();
 
 // ---- devices ------------------------------------------------------------------
@@ -44,6 +48,9 @@ struct pc_event {
 // Queue an event: it is applied at the first 5 ms boundary at or after its
 // tick, never in the middle of one, so a logged session replays exactly.
 void pc_post(const pc_event &e);
+// Queues many at once (a whole script), as if posted one by one in their
+// order, in O(n log n).
+void pc_post_all(std::vector<pc_event> events);
 // Keyboard buffer and mouse, for the devices and the tests.
 void pc_key(int ascii, int scan);  // straight into the BIOS buffer
 void pc_mouse_set(int x, int y, int buttons);
@@ -123,6 +130,11 @@ extern pc_options PCOPT;
 bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs, std::string &err,
                       bool &help, bool &version);
 extern const char *PC_HELP;
+// Looks at --data and --save before the program starts: a data directory
+// that is none, or a save directory the program cannot write in, is false
+// with one line in err naming it and why. A bad --save with a usable data
+// directory falls back to that, with a line in note. Called by main().
+bool pc_check_dirs(std::string &err, std::string &note);
 extern const char *PC_VERSION;
 
 // ---- whole-machine reset, for tests ---------------------------------------------------

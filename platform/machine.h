@@ -1,6 +1,7 @@
 // Inside the virtual PC: what its own parts share. Not for the DOS program.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -36,3 +37,7 @@ void vga_install();
 void bios_set_mouse_vector();
 bool pc_vector1c_is_bios();
 void mouse_poweron();
+// The save directory (--save, else --data) and the host path of a file in it
+// as it stands, whatever it is (pc_savefile looks at it itself).
+const std::string &savedir();
+std::string saveplace(const char *name);

@@ -44,7 +44,7 @@ const char *PC_HELP =
     "  --headless      no window, no audio device, a virtual clock\n"
     "  --seed N        the time of day the program seeds its random numbers with\n"
     "  --script FILE   input events for a headless run: lines 'TICK VERB ARGS'\n"
-    "  --max-ticks N   stop with exit code 3 after N ticks of 5 ms\n"
+    "  --max-ticks N   stop with exit code 3 after N ticks of 5 ms (N at most 1000000000000)\n"
     "  --audio-out F   write the mixed sound of a headless run to the WAV file F\n"
     "  --exit-report   on exit, say on stderr how the timer was left (for tests)\n"
     "\n"
@@ -59,7 +59,15 @@ const char *PC_HELP =
     "                  m mushroom map; r new game; q quits; ESC, space or click: the table\n"
     "  name entry      type the name, Backspace, Enter or ESC; clicks do nothing\n"
     "  high scores     a key or a click goes back to the title\n"
-    "  anywhere        Alt+Enter toggles fullscreen; closing the window quits\n";
+    "  anywhere        Alt+Enter toggles fullscreen; closing the window quits\n"
+    "\n"
+    "A headless run without --max-ticks whose script is used up stops with exit\n"
+    "code 5 when the program next waits for a key or a click.\n"
+    "\n"
+    "Exit codes: 0 the player quit (also the window closed), 1 a fatal error or\n"
+    "no usable display or directory, 2 a bad option or script, 3 --max-ticks\n"
+    "reached, 4 a wait that never ends, 5 a headless script used up while the\n"
+    "program waits for input.\n";
 
 static bool number(const char *s, long long &v) {
   if (!s || !*s) return false;
@@ -114,8 +122,8 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
       PCOPT.seed = (uint32_t)n;
       PCOPT.seed_given = true;
     } else if (a == "--max-ticks") {
-      if (!value(v) || !number(v.c_str(), n) || n < 0) {
-        err = "--max-ticks wants a number of ticks";
+      if (!value(v) || !number(v.c_str(), n) || n < 0 || n > PC_MAXTICKS) {
+        err = "--max-ticks wants a number of ticks from 0 to " + std::to_string(PC_MAXTICKS);
         return false;
       }
       PCOPT.max_ticks = n;
@@ -123,7 +131,8 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
       if (used < 0) return false;
       i += used - 1;
     } else {
-      err = "unknown option " + a + " (see --help)";
+      // long bad input is echoed cut short
+      err = "unknown option " + (a.size() > 40 ? a.substr(0, 40) + "..." : a) + " (see --help)";
       return false;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,15 @@ void pc_post(const pc_event &e) {
 void pc_dump(FILE *f) {
   if (DUMP_HOOK) DUMP_HOOK(f);
   fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));
+}
+
+void pc_post_all(std::vector<pc_event> events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
+  std::deque<pc_event> merged;
+  std::merge(EVENTS.begin(), EVENTS.end(), events.begin(), events.end(), std::back_inserter(merged),
+             [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
+  EVENTS.swap(merged);
 }
 
 static void write_dump(const std::string &file) {
@@ -261,6 +271,13 @@ void pc_wait_until(int64_t t) {
     if (HAVE_BACKEND && BACKEND.pump) BACKEND.pump();
     deliver_due();
   }
+}
+
+void pc_inputwait() {
+  if (!PCOPT.headless || PCOPT.max_ticks >= 0 || !EVENTS.empty()) return;
+  fflush(stdout);
+  printf("script used up: the program waits for input that will not come\n");
+  pc_exit(5);
 }
 
 void disable() { IFLAG = false; }

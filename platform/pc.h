@@ -70,6 +70,12 @@ void int86(int n, REGS16 *in, REGS16 *out);
 int kbhit();  // nonzero when a key is waiting
 int getch();  // one key, no echo; an extended key comes as 0, then its scan code
 
+// Called by every loop that waits for the player's key or click (userinput,
+// name entry, the title screen, the fire, the ship-loss panels), once a pass
+// in which nothing came. A headless run without --max-ticks whose script is
+// used up ends here, with exit code 5: nothing more will come.
+void pc_inputwait();
+
 // ---- runtime ---------------------------------------------------------------------
 // The runtime's pause: counts channel-0 counter units, 2386 per nominal
 // millisecond, and takes every reload of the counter as 65536 units. With the
@@ -97,3 +103,8 @@ bool pc_audio_ok();
 // host path. Readable files come from --data, written ones go to --save.
 const char *datapath(const char *name);
 const char *savepath(const char *name);
+// Replaces the save directory's file `name` by the n bytes at data, so that it
+// is always the old or the new whole file (see platform/savefile.cpp). Returns
+// nullptr when done, else why not, naming the file; the old file is then as it
+// was. Called by the high-score table each time it writes the score file.
+const char *pc_savefile(const char *name, const void *data, size_t n);

@@ -1,5 +1,7 @@
 // The runtime library's services that touch the host: time of day, the
 // environment, file places and the program's end.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -51,20 +53,38 @@ static const char *placed(const std::string &dir, const char *name, std::string 
   return buf.c_str();
 }
 
+// A name that is there but is no plain file (a FIFO, a device, a directory)
+// is never opened, so no read blocks on it: the empty path, which every open
+// refuses, and the caller's own message follows.
+static const char *plainfile(std::string &buf) {
+  struct stat st;
+  if (stat(buf.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) buf.clear();
+  return buf.c_str();
+}
+
+const std::string &savedir() { return PCOPT.save.empty() ? PCOPT.data : PCOPT.save; }
+
 const char *datapath(const char *name) {
   static std::string buf[4];
   static int k;
   k = (k + 1) & 3;
-  return placed(PCOPT.data, name, buf[k]);
+  placed(PCOPT.data, name, buf[k]);
+  return plainfile(buf[k]);
 }
 
 const char *savepath(const char *name) {
   static std::string buf[4];
   static int k;
   k = (k + 1) & 3;
-  return placed(PCOPT.save.empty() ? PCOPT.data : PCOPT.save, name, buf[k]);
+  placed(savedir(), name, buf[k]);
+  return plainfile(buf[k]);
 }
 
+std::string saveplace(const char *name) {
+  std::string buf;
+  placed(savedir(), name, buf);
+  return buf;
+}
 
 void pc_exit(int code, unsigned max_drain_ms) {
   static bool exiting;

@@ -1,5 +1,7 @@
 #include "platform/script.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -59,22 +61,48 @@ static bool bits(const std::string &s, int &b) {
   return true;
 }
 
+// Long bad input is echoed cut short.
+static std::string quoted(const std::string &s) {
+  const size_t most = 40;
+  if (s.size() <= most) return "'" + s + "'";
+  return "'" + s.substr(0, most) + "...' (" + std::to_string(s.size()) + " characters)";
+}
+
+// What follows the verb, without a comment: a '#' that starts a word starts
+// one, after any verb. The key name of `key` is a word of its own, so
+// `key #` types a '#'.
+static std::string argument(const std::string &verb, std::string rest) {
+  size_t from = 0;
+  if (verb == "key") {
+    size_t p = rest.find_first_of(" \t");
+    from = p == std::string::npos ? rest.size() : p;
+  }
+  for (size_t i = from; i < rest.size(); i++)
+    if (rest[i] == '#' && (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == '\t')) {
+      rest.resize(i);
+      break;
+    }
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+  return rest;
+}
+
 static bool parse_line(const std::string &line, std::vector<pc_event> &out, std::string &why) {
   std::istringstream in(line);
   long long tick;
   std::string verb;
   if (!(in >> tick) || tick < 0) return why = "a line starts with its tick, a number from 0", false;
+  if (tick > PC_MAXTICKS)
+    return why = "tick " + std::to_string(tick) + " is beyond the last, " + std::to_string(PC_MAXTICKS), false;
   if (!(in >> verb)) return why = "a verb must follow the tick", false;
   std::string rest;
   std::getline(in, rest);
   size_t p = rest.find_first_not_of(" \t");
-  rest = p == std::string::npos ? "" : rest.substr(p);
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+  rest = argument(verb, p == std::string::npos ? "" : rest.substr(p));
   pc_event e;
   e.tick = tick;
   if (verb == "key") {
     e.kind = EV_KEY;
-    if (!script_keyname(rest, e.a, e.b)) return why = "unknown key name '" + rest + "'", false;
+    if (!script_keyname(rest, e.a, e.b)) return why = "unknown key name " + quoted(rest), false;
     out.push_back(e);
   } else if (verb == "text") {
     if (rest.empty()) return why = "text wants a string", false;
@@ -106,7 +134,7 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
     e.kind = EV_QUIT;
     out.push_back(e);
   } else {
-    return why = "unknown verb '" + verb + "'", false;
+    return why = "unknown verb " + quoted(verb), false;
   }
   return true;
 }
@@ -117,19 +145,14 @@ bool script_parse(const std::string &text, std::vector<pc_event> &out, std::stri
   int n = 0;
   while (std::getline(in, line)) {
     n++;
-    size_t hash = line.find('#');
-    // '#' starts a comment, except as the key name or inside a text
-    std::string code = line;
-    if (hash != std::string::npos) {
-      std::istringstream t(line);
-      long long tick;
-      std::string verb;
-      bool keeps = (t >> tick >> verb) && (verb == "text" || verb == "key");
-      if (!keeps) code = line.substr(0, hash);
+    if (line.size() > SCRIPT_MAXLINE) {
+      err = "script line " + std::to_string(n) + ": longer than " + std::to_string(SCRIPT_MAXLINE) + " characters";
+      return false;
     }
-    if (code.find_first_not_of(" \t\r") == std::string::npos) continue;
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;  // blank, or a comment line
     std::string why;
-    if (!parse_line(code, out, why)) {
+    if (!parse_line(line, out, why)) {
       err = "script line " + std::to_string(n) + ": " + why;
       return false;
     }
@@ -138,6 +161,11 @@ bool script_parse(const std::string &text, std::vector<pc_event> &out, std::stri
 }
 
 bool script_load(const char *file, std::vector<pc_event> &out, std::string &err) {
+  struct stat st;
+  if (stat(file, &st) == 0 && S_ISDIR(st.st_mode)) {
+    err = std::string("cannot read script ") + file + ": it is a directory";
+    return false;
+  }
   std::ifstream f(file, std::ios::binary);
   if (!f) {
     err = std::string("cannot read script ") + file;

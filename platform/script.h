@@ -1,11 +1,16 @@
 // Input scripts: one event a line, "TICK VERB ARGS", ticks of 5 ms since start.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 
-// Parses a whole script. On a malformed line returns false with a message
+// The longest line a script may have (a `text` line types at most this many keys).
+constexpr size_t SCRIPT_MAXLINE = 4096;
+// Parses a whole script. '#' starts a comment: at the start of a line, or at
+// the start of a word after the verb (the key name of `key` excepted). Ticks
+// go up to PC_MAXTICKS. On a malformed line returns false with a message
 // that names the line.
 bool script_parse(const std::string &text, std::vector<pc_event> &out, std::string &err);
 bool script_load(const char *file, std::vector<pc_event> &out, std::string &err);

@@ -131,17 +131,6 @@ TEST_F(ScoreFile, UnreadableFileGivesDefaults) {
     EXPECT_EQ(t[i].mark, '-') << i;
   }
   EXPECT_EQ(writescores(t), 0);  // cannot replace a directory
-  EXPECT_NE(access((sco + ".new").c_str(), F_OK), 0);
-}
-
-TEST_F(ScoreFile, FailedWriteLeavesTheOldTable) {
-  table({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
-  auto before = readbytes(sco);
-  ASSERT_EQ(mkdir((sco + ".new").c_str(), 0700), 0);  // the temporary cannot be created
-  hsentry t[10];
-  for (auto &e : t) defaultentry(e);
-  EXPECT_EQ(writescores(t), 0);
-  EXPECT_EQ(readbytes(sco), before);
 }
 
 TEST(ScoreRow, StrictlySmallerScoreIsDisplaced) {

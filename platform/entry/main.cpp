@@ -30,6 +30,12 @@ int main(int argc, char **argv) {
   }
   places_settle();
   settings_load();
+  std::string note;
+  if (!pc_check_dirs(err, note)) {
+    fprintf(stderr, "quintrel: %s\n", err.c_str());
+    return 1;
+  }
+  if (!note.empty()) fprintf(stderr, "quintrel: %s\n", note.c_str());
   pc_reset();
   if (PCOPT.headless) {
     if (!headless_start(err)) {

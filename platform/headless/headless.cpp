@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/script.h"
@@ -17,6 +18,6 @@ bool script_queue(std::string &err) {
   if (PCOPT.script.empty()) return true;
   std::vector<pc_event> events;
   if (!script_load(PCOPT.script.c_str(), events, err)) return false;
-  for (auto &e : events) pc_post(e);
+  pc_post_all(std::move(events));
   return true;
 }

@@ -15,7 +15,7 @@ uint8_t MEM[PC_MEMSIZE];
 static std::string DIR;
 
 static void removedir() {
-  for (const char *n : {"f.gd", "f.pd", "f.swp", "arc.rd", "arc.res"}) unlink((DIR + "/" + n).c_str());
+  for (const char *n : {"f.gd", "f.pd", "f.swp", "arc.rd", "arc.res", "quintrel.sco"}) unlink((DIR + "/" + n).c_str());
   rmdir(DIR.c_str());
 }
 
@@ -45,6 +45,12 @@ bool fuzzwrite(const char *name, const uint8_t *data, size_t size) {
   if (!f) return false;
   bool ok = fwrite(data, 1, size, f) == size;
   return fclose(f) == 0 && ok;
+}
+
+// The score file's replacement, for the score-file target: straight into the
+// private directory.
+const char *pc_savefile(const char *name, const void *data, size_t n) {
+  return fuzzwrite(name, (const uint8_t *)data, n) ? nullptr : "cannot write";
 }
 
 void fuzzreset() {

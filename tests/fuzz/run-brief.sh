@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the file readers with libFuzzer, AddressSanitizer
+# Builds the fuzz targets of the file readers and the script parser with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer into build-fuzz/ and runs each one briefly
 # (FUZZ_SECONDS, 12 by default). Fails on any finding.
 # FUZZ_SECONDS=60 tests/fuzz/run-brief.sh for a longer run.
@@ -12,9 +12,9 @@ command -v "$cxx" >/dev/null || cxx=clang++
 flags=(-std=c++17 -O1 -g -I. -fno-omit-frame-pointer -fno-sanitize-recover=all)
 mkdir -p "$out/obj"
 objs=()
-for src in gfx/*.cpp tests/fuzz/fuzzpc.cpp; do
+for src in gfx/*.cpp game/hsfile.cpp platform/script.cpp tests/fuzz/fuzzpc.cpp; do
   obj="$out/obj/$(basename "$src" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/script.h platform/host.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
   objs+=("$obj")
@@ -28,6 +28,9 @@ seeds() {  # a few valid inputs to start from
     fuzz_pal) head -c 768 /dev/zero | tr '\0' '\77' >"$d/full"; printf 'abc' >"$d/short" ;;
     fuzz_swap) printf '\240\000' >"$d/a"; head -c 64000 /dev/zero | tr '\0' '\7' >>"$d/a"; printf '\377\377xyz' >"$d/b" ;;
     fuzz_resindex) printf '146 0 pic\n768 3 pal\n' >"$d/a"; printf '1 2 a\n3 4 pic' >"$d/b" ;;
+    fuzz_scores) head -c 170 /dev/zero | tr '\0' 'A' >"$d/full"; printf 'Quin-Wimp!\000\001\002\003\004\005-' >"$d/one" ;;
+    fuzz_script) printf '# c\n10 key space\n11 key f1\n12 text hi # c\n13 mouse 639 199\n14 down 3\n15 up 1\n16 shot a.png\n17 dump d.txt\n18 quit\n' >"$d/a"
+                 printf '5 key #\n6 text a#b\n7 key left\n' >"$d/b" ;;
     fuzz_resentry) printf '\000\006\006' >"$d/a"; seq 1 300 >>"$d/a" ;;
   esac
 }

@@ -1,0 +1,150 @@
+// Replacing a file in the save directory so that it is always either the old
+// or the new whole file: a new file beside the real one (a link resolved to
+// its target), made under a name of its own with O_EXCL, given the old file's
+// mode, flushed, renamed over the old one, and the directory flushed after.
+// Where no file can be made in that directory, the old one is rewritten in
+// place when it may be written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+static char WHY[1200];
+
+static const char *failed(const std::string &path, const char *what) {
+  snprintf(WHY, sizeof WHY, "%s: %s", path.c_str(), what);
+  return WHY;
+}
+
+static bool writeall(int fd, const void *data, size_t n) {
+  const char *p = (const char *)data;
+  while (n) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    p += w, n -= (size_t)w;
+  }
+  return true;
+}
+
+// The file the name stands for: a link (or a chain of them) followed to its
+// target, which need not exist yet. Empty with errno set when it cannot be told.
+static std::string resolved(const std::string &path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) return errno == ENOENT ? p : std::string();
+    if (!S_ISLNK(st.st_mode)) return p;
+    char buf[PATH_MAX];
+    ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return std::string();
+    buf[n] = 0;
+    if (buf[0] == '/') p = buf;
+    else {
+      size_t slash = p.rfind('/');
+      p = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + buf;
+    }
+  }
+  errno = ELOOP;
+  return std::string();
+}
+
+static std::string dirof(const std::string &p) {
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+static void syncdir(const std::string &dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// A new file beside target under a name nobody else has; -1 with errno when
+// none can be made. O_EXCL with O_NOFOLLOW: a link planted there is never followed.
+static int makenew(const std::string &target, std::string &name) {
+  static unsigned serial;
+  for (int tries = 0; tries < 100; tries++) {
+    char suffix[64];
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    snprintf(suffix, sizeof suffix, ".new-%ld-%u-%05lx", (long)getpid(), ++serial,
+             (unsigned long)(ts.tv_nsec ^ (tries * 7919L)) & 0xFFFFF);
+    name = target + suffix;
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The whole new contents in a new file, renamed over target. Returns 0 when
+// done; else errno, with the new file gone again.
+static int replaceby(const std::string &target, const struct stat *old, const void *data, size_t n) {
+  std::string tmp;
+  int fd = makenew(target, tmp);
+  if (fd < 0) return errno;
+  bool ok = true;
+  if (old) {
+    ok = fchmod(fd, old->st_mode & 07777) == 0;
+    if (fchown(fd, (uid_t)-1, old->st_gid) != 0) {}  // keep the group where we may
+  }
+  ok = ok && writeall(fd, data, n) && fsync(fd) == 0;
+  int err = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    unlink(tmp.c_str());
+    return err ? err : EIO;
+  }
+  syncdir(dirof(target));
+  return 0;
+}
+
+// Rewrites target where it stands: for a file that may be written in a
+// directory that may not.
+static int inplace(const std::string &target, const void *data, size_t n) {
+  int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) errno = EINVAL;
+  ok = ok && lseek(fd, 0, SEEK_SET) == 0 && writeall(fd, data, n) && ftruncate(fd, (off_t)n) == 0 &&
+       fsync(fd) == 0;
+  int err = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) err = errno;
+  return err;
+}
+
+const char *pc_savefile(const char *name, const void *data, size_t n) {
+  std::string path = saveplace(name);
+  std::string target = resolved(path);
+  if (target.empty()) return failed(path, strerror(errno));
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return failed(target, "a directory is in the way");
+  if (exists && !S_ISREG(st.st_mode)) return failed(target, "not a regular file");
+  // A file the player made read-only is left as it is, even in a writable directory.
+  if (exists && access(target.c_str(), W_OK) != 0) return failed(target, strerror(errno));
+  int err = replaceby(target, exists ? &st : nullptr, data, n);
+  if (err == 0) return nullptr;
+  // No new file in that directory (no permission, a full or read-only disk):
+  // the old one, rewritten in place, still keeps the result.
+  if (exists && inplace(target, data, n) == 0) return nullptr;
+  return failed(target, strerror(err));
+}

@@ -1,0 +1,272 @@
+// The score file's replacement on the real path: a played game enters a
+// result into a table on disk laid out in each of the ways players and
+// systems leave it (a link to a shared table, a link planted at a temporary
+// name, directories and files that may not be written, a full disk, something
+// else in the way), and the file ends as the old or the new whole table, with
+// a line saying so when the new one could not be written. And a writer killed
+// at any moment leaves the old or the new table, never a part of one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "game/highscore.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ten records scored 1000, 900, ... 100, named AAAAAAAAAA, BBBBBBBBBB, ...
+std::vector<uint8_t> oldtable() {
+  std::vector<uint8_t> v(HSFILE);
+  for (int i = 0; i < 10; i++) {
+    hsentry e;
+    memset(e.name, 'A' + i, 10);
+    e.name[10] = 0;
+    e.score = 1000 - 100 * i;
+    e.level = (uint8_t)(i + 1);
+    e.mark = 'S';
+    packentry(e, v.data() + HSREC * i);
+  }
+  return v;
+}
+
+// The game of NAMEGAME scores 260 at level 1 and normal speed, and "ab" is
+// typed: it enters at row 8 and the old row 8 moves down over row 9.
+std::vector<uint8_t> newtable() {
+  std::vector<uint8_t> v = oldtable();
+  memmove(v.data() + 9 * HSREC, v.data() + 8 * HSREC, HSREC);
+  hsentry e;
+  memcpy(e.name, "AB........", 11);
+  e.score = 260;
+  e.level = 1;
+  e.mark = 'N';
+  packentry(e, v.data() + 8 * HSREC);
+  return v;
+}
+
+const char *NAMEGAME =
+    "700 key space\n"
+    "800 mouse 320 170\n"
+    "900 down 1\n"
+    "2500 key esc\n"
+    "2600 up 1\n"
+    "3600 key x\n"      // ends the fire
+    "3900 key space\n"  // the statistics panel, on to the table
+    "4200 text ab\n"
+    "4250 key enter\n"
+    "4300 key space\n"
+    "4500 key q\n";
+
+// Runs NAMEGAME with save as --save; as the unprivileged user "nobody" when
+// asked and the tests run as root (root may write anything).
+quinrun playinto(const std::string &dir, const std::string &save, bool unprivileged) {
+  writefile(dir, "s.txt", NAMEGAME);
+  chmod(dir.c_str(), 0755);
+  chmod((dir + "/s.txt").c_str(), 0644);
+  std::vector<std::string> av;
+  if (unprivileged && geteuid() == 0)
+    av = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  std::vector<std::string> game = {QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", save, "--script",
+                                   dir + "/s.txt", "--seed", "3", "--max-ticks", "9000", "!"};
+  av.insert(av.end(), game.begin(), game.end());
+  return runprog(av, {}, dir);
+}
+
+
+// The names in a directory other than the swap files.
+std::vector<std::string> names(const std::string &dir) {
+  std::vector<std::string> v;
+  for (auto &e : fs::directory_iterator(dir)) {
+    std::string n = e.path().filename();
+    if (n != "screen.swp" && n != "debug.swp") v.push_back(n);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+void placetable(const std::string &file, mode_t mode) {
+  writebytes(file, oldtable());
+  chmod(file.c_str(), mode);
+}
+
+// A small file system of its own at dir, filled up; false where the tests may
+// not mount one.
+bool fullfs(const std::string &dir, bool withtable) {
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k,mode=0777") != 0) return false;
+  // The swap files are there at their size already (rewriting them needs no
+  // more room); the rest is taken.
+  for (const char *f : {"screen.swp", "debug.swp"}) writebytes(dir + "/" + f, std::vector<uint8_t>(64000, 0));
+  if (withtable) placetable(dir + "/quintrel.sco", 0644);
+  FILE *f = fopen((dir + "/filler").c_str(), "wb");
+  std::vector<char> block(4096, 'x');
+  while (f && fwrite(block.data(), 1, block.size(), f) == block.size() && fflush(f) == 0) {}
+  if (f) fclose(f);
+  return true;
+}
+
+struct savecase {
+  const char *what;
+  bool unprivileged;  // run as a user that the modes bind
+  bool needsmount;
+  std::function<void(const std::string &save)> setup;
+  std::function<void(const std::string &save, const quinrun &r)> check;
+};
+
+}  // namespace
+
+TEST(SaveFile, EveryLayoutOfTheScoreFileEndsWithAWholeTableOrSaysWhy) {
+  NEEDDATA();
+  const std::string notsaved = "high scores not saved: ";
+  const std::vector<uint8_t> before = oldtable(), after = newtable();
+  savecase cases[] = {
+      {"a plain file keeps its mode and leaves nothing beside it", false, false,
+       [](const std::string &s) { placetable(s + "/quintrel.sco", 0640); },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readbytes(s + "/quintrel.sco"), after);
+         struct stat st;
+         ASSERT_EQ(stat((s + "/quintrel.sco").c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+         EXPECT_EQ(names(s), std::vector<std::string>{"quintrel.sco"});
+         EXPECT_EQ(r.err.find(notsaved), std::string::npos) << r.err;
+       }},
+      {"a link to a shared table stays a link and the table changes", false, false,
+       [](const std::string &s) {
+         fs::create_directory(s + "/../shared");
+         placetable(s + "/../shared/table.sco", 0664);
+         fs::create_symlink("../shared/table.sco", s + "/quintrel.sco");
+       },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_TRUE(fs::is_symlink(s + "/quintrel.sco"));
+         EXPECT_EQ(readbytes(s + "/../shared/table.sco"), after);
+         EXPECT_EQ(names(s + "/../shared"), std::vector<std::string>{"table.sco"});
+         EXPECT_EQ(r.err.find(notsaved), std::string::npos) << r.err;
+       }},
+      {"a link planted at a temporary name is not followed", false, false,
+       [](const std::string &s) {
+         placetable(s + "/quintrel.sco", 0644);
+         writefile(s + "/..", "victim", "precious");
+         fs::create_symlink("../victim", s + "/quintrel.sco.new");
+         fs::create_symlink("../victim", s + "/quintrel.sco.tmp");
+       },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readfile(s + "/../victim"), "precious");
+         EXPECT_TRUE(fs::is_symlink(s + "/quintrel.sco.new"));
+         EXPECT_EQ(readbytes(s + "/quintrel.sco"), after);
+         EXPECT_EQ(r.err.find(notsaved), std::string::npos) << r.err;
+       }},
+      {"a directory that may not be written, with a file that may: rewritten in place", true, false,
+       [](const std::string &s) {
+         placetable(s + "/quintrel.sco", 0666);
+         for (const char *f : {"screen.swp", "debug.swp"}) {
+           writefile(s, f, "");
+           chmod((s + "/" + f).c_str(), 0666);
+         }
+         chmod(s.c_str(), 0555);
+       },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readbytes(s + "/quintrel.sco"), after);
+         EXPECT_EQ(r.err.find(notsaved), std::string::npos) << r.err;
+       }},
+      {"a file made read-only is left as it is", true, false,
+       [](const std::string &s) {
+         placetable(s + "/quintrel.sco", 0444);
+         chmod(s.c_str(), 0777);
+       },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readbytes(s + "/quintrel.sco"), before);
+         EXPECT_NE(r.err.find(notsaved + s + "/quintrel.sco: Permission denied"), std::string::npos) << r.err;
+         EXPECT_EQ(names(s), std::vector<std::string>{"quintrel.sco"});
+       }},
+      {"a full disk with a table: rewritten in place", false, true,
+       [](const std::string &s) { ASSERT_TRUE(fullfs(s, true)); },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readbytes(s + "/quintrel.sco"), after);
+         EXPECT_EQ(r.err.find(notsaved), std::string::npos) << r.err;
+         EXPECT_EQ(names(s), (std::vector<std::string>{"filler", "quintrel.sco"}));
+       }},
+      {"a full disk without a table: nothing written, and it says so", false, true,
+       [](const std::string &s) { ASSERT_TRUE(fullfs(s, false)); },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_NE(r.err.find(notsaved + s + "/quintrel.sco: No space left on device"), std::string::npos) << r.err;
+         EXPECT_EQ(names(s), std::vector<std::string>{"filler"});
+       }},
+      {"a directory in the way", false, false,
+       [](const std::string &s) { fs::create_directory(s + "/quintrel.sco"); },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_TRUE(fs::is_directory(s + "/quintrel.sco"));
+         EXPECT_TRUE(fs::is_empty(s + "/quintrel.sco"));
+         EXPECT_NE(r.err.find(notsaved + s + "/quintrel.sco: a directory is in the way"), std::string::npos)
+             << r.err;
+       }},
+      {"a FIFO in the way is never opened", false, false,
+       [](const std::string &s) { ASSERT_EQ(mkfifo((s + "/quintrel.sco").c_str(), 0666), 0); },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_TRUE(fs::is_fifo(s + "/quintrel.sco"));
+         EXPECT_NE(r.err.find(notsaved + s + "/quintrel.sco: not a regular file"), std::string::npos) << r.err;
+       }},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = scratchdir("savefile"), save = dir + "/save";
+    ASSERT_TRUE(fs::create_directory(save));
+    chmod(save.c_str(), 0777);
+    if (c.unprivileged && geteuid() == 0 && system("command -v setpriv >/dev/null 2>&1") != 0) {
+      ADD_FAILURE() << "running as root without setpriv: the modes bind nobody";
+      continue;
+    }
+    if (c.needsmount && mount("none", save.c_str(), "tmpfs", MS_RDONLY, "size=4k") != 0) {
+      printf("[  NOTE    ] %s: skipped, no file system may be mounted here\n", c.what);
+      continue;
+    }
+    if (c.needsmount) umount(save.c_str());
+    c.setup(save);
+    if (::testing::Test::HasFatalFailure()) return;
+    quinrun r = playinto(dir, save, c.unprivileged);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    c.check(save, r);
+    chmod(save.c_str(), 0777);
+    if (c.needsmount) umount2(save.c_str(), MNT_DETACH);
+  }
+}
+
+// A writer killed at random moments, over and over: the file is each time
+// the one whole table or the other.
+TEST(SaveFile, AWriterKilledAtAnyMomentLeavesAWholeTable) {
+  std::string dir = scratchdir("killwrite");
+  std::vector<uint8_t> a = oldtable(), b = newtable();
+  std::string sco = dir + "/quintrel.sco";
+  writebytes(sco, a);
+  std::mt19937 rng(15);
+  int kills = 0;
+  for (int round = 0; round < 60; round++) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PCOPT.save = dir;
+      for (unsigned n = 0;; n++) {
+        const std::vector<uint8_t> &t = n & 1 ? a : b;
+        if (pc_savefile("quintrel.sco", t.data(), t.size())) _exit(2);
+      }
+    }
+    usleep(200 + rng() % 5000);
+    kill(pid, SIGKILL);
+    int st;
+    waitpid(pid, &st, 0);
+    kills += WIFSIGNALED(st);
+    std::vector<uint8_t> got = readbytes(sco);
+    ASSERT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
+  }
+  EXPECT_EQ(kills, 60);
+}
