@@ -34,7 +34,7 @@ void dobee(uint8_t i) {
   uint8_t h = chksprcol(b.x, b.y, look, ID_BEE);
   if (h == ID_SHIP) {
     gotchya();
-  } else if (h >= 1 && h <= 99) {
+  } else if (h >= ID_WALL && h < ID_SNAKE) {
     if (b.stuck < 3) {  // held back three times, then it forces its way on
       b.x = ox;
       b.y = oy;

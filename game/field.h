@@ -3,9 +3,7 @@
 #pragma once
 #include <cstdint>
 
-// Sprite ids in the collision page.
-constexpr uint8_t ID_WALL = 1, ID_ROCK = 2, ID_MUSH = 3, ID_SHIP = 5, ID_SHOT = 9;
-constexpr uint8_t ID_SNAKE = 100, ID_SPIDER = 150, ID_BEE = 200;
+#include "game/sprite.h"  // the sprite ids
 
 // Actor table entries.
 constexpr int SEGMENTS = 20;            // snake segments 0..19

@@ -9,6 +9,7 @@
 #include "drivers/sb.h"
 #include "effects/happydot.h"
 #include "drivers/misc.h"
+#include "game/field.h"
 #include "game/quin.h"
 #include "game/sprite.h"
 #include "gfx/vga256.h"
@@ -19,10 +20,10 @@ namespace {
 void explode() {
   SBplay(8, 2);
   for (int f = 0; f < 4; f++) {
-    putsprcol((int16_t)sx, (int16_t)sy, sprframe(exppic, f), 5);
+    putsprcol((int16_t)sx, (int16_t)sy, sprframe(exppic, f), ID_SHIP);
     delay(1000);
   }
-  clrsprcol((int16_t)sx, (int16_t)sy, sprframe(exppic, 3), 5);
+  clrsprcol((int16_t)sx, (int16_t)sy, sprframe(exppic, 3), ID_SHIP);
 }
 
 void gotchyatitle() {
@@ -53,12 +54,12 @@ void plainpanel() {
 // top, and the field grows by 15 mushrooms and 3 rocks.
 void resetfield() {
   initsnake();
-  clrsprcol(inv[20].x, inv[20].y, sprframe(spiderpic, 0), 150);
-  resetspider(20);
-  clrsprcol(inv[21].x, inv[21].y, sprframe(spiderpic, 0), 151);
-  resetspider(21);
-  clrsprcol(inv[30].x, inv[30].y, sprframe(beepic, 0), 200);
-  resetbee(30);
+  clrsprcol(inv[SPIDER1].x, inv[SPIDER1].y, sprframe(spiderpic, 0), ID_SPIDER);
+  resetspider(SPIDER1);
+  clrsprcol(inv[SPIDER2].x, inv[SPIDER2].y, sprframe(spiderpic, 0), ID_SPIDER + 1);
+  resetspider(SPIDER2);
+  clrsprcol(inv[BEE].x, inv[BEE].y, sprframe(beepic, 0), ID_BEE);
+  resetbee(BEE);
   FONTCOLOR = 15;
   FONTBACK = 70;
   levelturn = 0;

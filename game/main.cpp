@@ -6,6 +6,7 @@
 #include "drivers/misc.h"
 #include "drivers/sb.h"
 #include "effects/happydot.h"
+#include "game/field.h"
 #include "game/quin.h"
 #include "game/sprite.h"
 #include "gfx/vga256.h"
@@ -71,8 +72,8 @@ void startfield() {
   setupscreen();
   makemush(30, 10);
   for (auto &s : shot) s.active = 0, s.boom = 0, s.dy = -6;
-  resetbee(30);
-  inv[30].dx = inv[30].dy = 1;
+  resetbee(BEE);
+  inv[BEE].dx = inv[BEE].dy = 1;
   initsnake();
   initspiders();
 }
@@ -110,7 +111,7 @@ void doturn() {
     dosnake();
     snakedelay = snakespeed - kills / 8;
   } else if (snakedelay < 4) {
-    dobee(30);
+    dobee(BEE);
   }
   dospider();
   if (kbhit()) {
@@ -138,7 +139,7 @@ void dumpstate(FILE *f) {
     fprintf(f, "shot%d=%d,%d,%d,%u,%u\n", i, shot[i].x, shot[i].y, shot[i].dy, shot[i].active, shot[i].boom);
   for (int i = 0; i < 40; i++) {
     const actor &a = inv[i];
-    if (i > 21 && i != 30) continue;  // entries never used
+    if (i > SPIDER2 && i != BEE) continue;  // entries never used
     fprintf(f, "inv%d=%d,%d,%d,%d,%d,%u,%u,%u,%u,%u,%u,%u\n", i, a.x, a.y, a.dx, a.dy, a.dir, a.state, a.head,
             a.anim, a.decay, a.wait, a.frame, a.stuck);
   }

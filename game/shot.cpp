@@ -17,7 +17,7 @@ static void hitbee() {
 }
 
 static void hitspider(uint8_t id) {
-  uint8_t k = id - 130;
+  uint8_t k = SPIDER1 + (id - ID_SPIDER);
   actor &p = inv[k];
   SBplay(6, 1);
   levelturn += 100;

@@ -10,7 +10,7 @@ void resetspider(uint8_t i) {
   p.y = p.frame > 0 ? rnd(40) + 30 : rnd(40) + 85;
   p.wait = 5;
   p.state = 0;
-  putsprcol(p.x, p.y, sprframe(spiderpic, 4), i + 130);
+  putsprcol(p.x, p.y, sprframe(spiderpic, 4), ID_SPIDER + (i - SPIDER1));
 }
 
 void initspiders() {
@@ -36,7 +36,7 @@ static void walk(actor &p, uint8_t id) {
   uint8_t h = chksprcol(p.x, p.y, sprframe(spiderpic, 0), id);
   if (h == ID_SHIP)
     gotchya();  // the step then goes on from wherever the ship loss put the spider
-  else if (h >= 1 && h <= 99)  // held back; the divisor here is 1024, not 512
+  else if (h >= ID_WALL && h < ID_SNAKE)  // held back; the divisor here is 1024, not 512
     spiderdelay += 10 - levelturn / 1024 - level;
   if (++p.anim > 2) p.anim = 0;
   clrsprcol(ox, oy, sprframe(spiderpic, 0), id);

@@ -63,7 +63,7 @@ void clrsprcol(int16_t x, int16_t y, const uint8_t *sprite, uint8_t id) {
 void clrgdcol(int16_t x, int16_t y, const uint8_t *sprite) {
   pages p;
   scan<false>(x, y, sprite, [&](uint16_t o, uint8_t) {
-    if (p.coll[o] <= 149) p.work[o] = p.back[o], p.coll[o] = 0;
+    if (p.coll[o] < ID_SPIDER) p.work[o] = p.back[o], p.coll[o] = 0;
   });
 }
 

@@ -10,6 +10,11 @@
 #pragma once
 #include <cstdint>
 
+// Sprite ids in the collision page. Ids below ID_SNAKE are the field's fixed
+// things (walls, rocks, mushrooms, the ship, a shot), which hold actors back.
+constexpr uint8_t ID_WALL = 1, ID_ROCK = 2, ID_MUSH = 3, ID_SHIP = 5, ID_SHOT = 9;
+constexpr uint8_t ID_SNAKE = 100, ID_SPIDER = 150, ID_BEE = 200;
+
 // Opaque pixels: the sprite's pixel on the work page, id in the collision page.
 void putsprcol(int16_t x, int16_t y, const uint8_t *sprite, uint8_t id);
 // Opaque pixels whose collision byte is 0: drawn and marked with id.
@@ -18,7 +23,8 @@ void ovlsprcol(int16_t x, int16_t y, const uint8_t *sprite, uint8_t id);
 void remsprcol(int16_t x, int16_t y, const uint8_t *sprite);
 // Whole rectangle where the collision byte is id: back page's pixel, id 0.
 void clrsprcol(int16_t x, int16_t y, const uint8_t *sprite, uint8_t id);
-// Whole rectangle where the collision byte is 149 or less: back page, id 0.
+// Whole rectangle where the collision byte is below the spiders' (149 or less):
+// back page, id 0.
 void clrgdcol(int16_t x, int16_t y, const uint8_t *sprite);
 // Highest id under the opaque pixels, leaving out id itself; 0 if none.
 uint8_t chksprcol(int16_t x, int16_t y, const uint8_t *sprite, uint8_t id);

@@ -32,8 +32,8 @@ void dotitlespider(uint8_t n) {
   else if (s.x > s.tx) s.x--;
   if (s.y < s.ty) s.y++;
   else if (s.y > s.ty) s.y--;
-  clrsprcol(x0, y0, sprframe(spiderpic, 0), (uint8_t)(150 + n));
-  ovlsprcol(s.x, s.y, sprframe(spiderpic, s.count % 3 + s.first), (uint8_t)(150 + n));
+  clrsprcol(x0, y0, sprframe(spiderpic, 0), (uint8_t)(ID_SPIDER + n));
+  ovlsprcol(s.x, s.y, sprframe(spiderpic, s.count % 3 + s.first), (uint8_t)(ID_SPIDER + n));
   s.count++;
 }
 
