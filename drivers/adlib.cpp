@@ -25,26 +25,26 @@ void resetadlib() {
 
 void adout(uint8_t reg, uint8_t value) {
   // The status reads only give the chip time to finish the last write.
-  for (int i = 0; i < 35; i++) inportb(0x388);
-  outportb(0x388, reg);
-  for (int i = 0; i < 7; i++) inportb(0x388);
-  outportb(0x389, value);
+  for (int i = 0; i < 35; i++) inportb(FM_SELECT);
+  outportb(FM_SELECT, reg);
+  for (int i = 0; i < 7; i++) inportb(FM_SELECT);
+  outportb(FM_DATA, value);
 }
 
 void writepatch(const uint8_t *patch, uint8_t voice) {
-  static const uint8_t regs[10] = {0x20, 0x23, 0x40, 0x43, 0x60, 0x63, 0x80, 0x83, 0xE0, 0xE3};
+  static const uint8_t banks[5] = {FM_CHAR, FM_LEVEL, FM_ATTACK, FM_SUSTAIN, FM_WAVE};
   uint8_t op = op_offset[voice];
-  for (int i = 0; i < 10; i++) adout(regs[i] + op, patch[i]);
-  adout(0xC0 + voice, patch[10]);
+  for (int i = 0; i < 10; i++) adout(banks[i / 2] + (i % 2 ? FM_CARRIER : 0) + op, patch[i]);
+  adout(FM_FEEDBACK + voice, patch[10]);
 }
 
 void fmreset() {
-  adout(0x01, 0x20);
-  adout(0x08, 0x20);
-  adout(0xBD, 0xC0);
+  adout(FM_TEST, 0x20);
+  adout(FM_TIMERCTL, 0x20);
+  adout(FM_RHYTHM, 0xC0);
   for (uint8_t v = 0; v < 9; v++) {
-    adout(0xA0 + v, 0);
-    adout(0xB0 + v, 0);
+    adout(FM_FNUM + v, 0);
+    adout(FM_KEY + v, 0);
   }
 }
 
@@ -62,20 +62,20 @@ static void notefreq(uint8_t octave, uint16_t note, uint8_t &lo, uint8_t &key) {
 void setfreq(uint8_t voice, uint8_t octave, uint16_t note) {
   uint8_t lo, key;
   notefreq(octave, note, lo, key);
-  adout(0xA0 + voice, lo);
+  adout(FM_FNUM + voice, lo);
   voice_keyreg[voice] = key;
-  adout(0xB0 + voice, key);
+  adout(FM_KEY + voice, key);
 }
 
 void playvoice(uint8_t voice, uint8_t octave, uint16_t note) {
   uint8_t lo, key;
   notefreq(octave, note, lo, key);
-  adout(0xA0 + voice, lo);
-  voice_keyreg[voice] = key | 0x20;
-  adout(0xB0 + voice, voice_keyreg[voice]);
+  adout(FM_FNUM + voice, lo);
+  voice_keyreg[voice] = key | FM_KEYON;
+  adout(FM_KEY + voice, voice_keyreg[voice]);
 }
 
-void stopvoice(uint8_t voice) { adout(0xB0 + voice, voice_keyreg[voice] & 0x1F); }
+void stopvoice(uint8_t voice) { adout(FM_KEY + voice, voice_keyreg[voice] & 0x1F); }  // FM_KEYON cleared
 
 void dovoice(uint8_t voice, uint8_t octave, uint16_t note) {
   playvoice(voice, octave, note);
@@ -83,16 +83,16 @@ void dovoice(uint8_t voice, uint8_t octave, uint16_t note) {
 }
 
 void resetvoice(uint8_t voice) {
-  adout(0xA0 + voice, 0);
-  adout(0xB0 + voice, 0);
+  adout(FM_FNUM + voice, 0);
+  adout(FM_KEY + voice, 0);
 }
 
 void initdrums() {
   stopvoice(6);
   stopvoice(7);
   stopvoice(8);
-  adout(0xBD, 0xE0);
-  drum_reg = 0xE0;
+  drum_reg = 0xE0;  // the depths and rhythm mode, no drum keyed
+  adout(FM_RHYTHM, drum_reg);
   writepatch(drum_patch_6, 6);
   writepatch(drum_patch_7, 7);
   writepatch(drum_patch_8, 8);
@@ -103,16 +103,16 @@ void initdrums() {
 
 // drum_reg never changes, so striking one drum keys off every other one.
 void dodrum(uint8_t drum) {
-  adout(0xBD, drum_reg & ~(1u << drum));
-  adout(0xBD, drum_reg | (1u << drum));
+  adout(FM_RHYTHM, drum_reg & ~(1u << drum));
+  adout(FM_RHYTHM, drum_reg | (1u << drum));
 }
 
 void playdrum(uint8_t drum) {
-  if (drum < 5) adout(0xBD, drum_reg | (1u << drum));
+  if (drum < 5) adout(FM_RHYTHM, drum_reg | (1u << drum));
 }
 
 void stopdrum(uint8_t drum) {
-  if (drum < 5) adout(0xBD, drum_reg & ~(1u << drum));
+  if (drum < 5) adout(FM_RHYTHM, drum_reg & ~(1u << drum));
 }
 
 void initadlib() {

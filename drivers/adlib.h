@@ -3,6 +3,25 @@
 #pragma once
 #include <cstdint>
 
+// The chip's ports, and its registers by bank: a voice's register is the bank
+// plus the voice (A0h, B0h, C0h) or plus the voice's operator offset (20h to
+// E0h, the modulator; the carrier's is FM_CARRIER above it).
+constexpr uint16_t FM_SELECT = 0x388;  // register select (write), status (read)
+constexpr uint16_t FM_DATA = 0x389;
+constexpr uint8_t FM_TEST = 0x01;      // bit 5 lets the operators choose a waveform
+constexpr uint8_t FM_TIMERCTL = 0x08;  // CSM mode and keyboard split
+constexpr uint8_t FM_CHAR = 0x20;      // tremolo, vibrato, sustain, scaling, multiplier
+constexpr uint8_t FM_LEVEL = 0x40;     // key scaling, output level
+constexpr uint8_t FM_ATTACK = 0x60;    // attack, decay
+constexpr uint8_t FM_SUSTAIN = 0x80;   // sustain, release
+constexpr uint8_t FM_FNUM = 0xA0;      // F-number, low byte
+constexpr uint8_t FM_KEY = 0xB0;       // key on (FM_KEYON), block, F-number high bits
+constexpr uint8_t FM_RHYTHM = 0xBD;    // depths, rhythm mode, the five drums (bits 0-4)
+constexpr uint8_t FM_FEEDBACK = 0xC0;  // feedback, connection
+constexpr uint8_t FM_WAVE = 0xE0;      // waveform
+constexpr uint8_t FM_CARRIER = 3;
+constexpr uint8_t FM_KEYON = 0x20;
+
 // Operator offset of each voice: modulator at base + offset, carrier + 3.
 extern const uint8_t op_offset[9];
 // F-numbers of the twelve semitones C .. B (index 0 at block 4 is middle C).
