@@ -1,16 +1,14 @@
 // The OPL2 FM chip at 388h (register select; reads give the status byte) and
 // 389h (data). Register writes go into an emulated chip (the Nuked OPL3 core,
-// which plays OPL2 register sets as an OPL2 does) rendering at the chip's own
-// rate; the two timers are kept here so the status byte is what a program
-// polling it expects.
-#include <adplug/nemuopl.h>
-
-#include <memory>
-
+// which plays OPL2 register sets as an OPL2 does; platform/fmchip.*) rendering
+// at the chip's own rate; the two timers are kept here so the status byte is
+// what a program polling it expects.
+#include "platform/fmchip.h"
 #include "platform/host.h"
 #include "platform/sounddev.h"
 
-static std::unique_ptr<CNemuopl> OPLCHIP;
+static fmchip OPLCHIP;
+static bool OPLON;  // rendering (not --nosound)
 static uint8_t OPLINDEX;
 static uint8_t OPLREGS[256];
 static bool OPLTRACE;
@@ -70,11 +68,11 @@ void opl_out(uint16_t port, uint8_t v) {
   } else {
     OPLREGS[OPLINDEX] = v;
   }
-  if (OPLCHIP && OPLINDEX != 2 && OPLINDEX != 3 && OPLINDEX != 4) OPLCHIP->write(OPLINDEX, v);
+  if (OPLON && OPLINDEX != 2 && OPLINDEX != 3 && OPLINDEX != 4) fm_write(OPLCHIP, OPLINDEX, v);
 }
 
 void opl_render(int16_t *stereo, int frames) {
-  if (OPLCHIP && frames > 0) OPLCHIP->update(stereo, frames);
+  if (OPLON && frames > 0) fm_render(OPLCHIP, stereo, frames);
 }
 
 void opl_trace(bool on) {
@@ -87,7 +85,9 @@ std::vector<opl_event> &opl_events() { return OPLEVENTS; }
 uint8_t opl_reg(uint8_t reg) { return OPLREGS[reg]; }
 
 void opl_install(bool render) {
-  OPLCHIP.reset(render ? new CNemuopl(OPL_RATE) : nullptr);
+  OPLON = render;
+  if (render) fm_open(OPLCHIP);
+  else fm_close(OPLCHIP);
   OPLINDEX = 0;
   for (uint8_t &r : OPLREGS) r = 0;
   OPLTRACE = false;
