@@ -136,3 +136,60 @@ TEST(Window, NoAudioDeviceIsReportedAndTheGameRunsOn) {
   }
   EXPECT_TRUE(found) << "no line of its own where the logs part (row " << y0 << ")";
 }
+
+namespace {
+
+// Whether the XWD screen file of Xvfb's -fbdir shows something other than
+// black at each of the screen's four corners (3 pixels in).
+bool cornerslit(const std::string &file) {
+  std::string d = readfile(file);
+  if (d.size() < 100) return false;
+  auto u32 = [&](size_t i) {
+    const uint8_t *b = (const uint8_t *)d.data() + 4 * i;
+    return (uint32_t)b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3];
+  };
+  uint32_t head = u32(0), w = u32(4), h = u32(5), bpp = u32(11), line = u32(12), colours = u32(19);
+  size_t at = head + (size_t)colours * 12;
+  if (bpp != 32 || w < 8 || h < 8 || d.size() < at + (size_t)line * h) return false;
+  for (uint32_t y : {3u, h - 4})
+    for (uint32_t x : {3u, w - 4}) {
+      const uint8_t *p = (const uint8_t *)d.data() + at + (size_t)y * line + x * 4;
+      if (!(p[0] | p[1] | p[2])) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// On a bare X server (no window manager carries out the switch) a fullscreen
+// window fills the screen: the picture is not left zoomed and cropped in the
+// old window. Read off the server's own screen, not the renderer's.
+TEST(Window, FullscreenWithoutAWindowManagerFillsTheScreen) {
+  Xserver x;
+  x.fbdir = scratchdir("xfb");
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  std::string dir = scratchdir("fullscreen");
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", x.display.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    execl(QUIN_BIN, QUIN_BIN, "--fullscreen", "--max-ticks", "2000", "--data", QUIN_DATA_DIR, "--save",
+          dir.c_str(), "!", (char *)nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  bool filled = false;
+  for (int i = 0; i < 80 && !filled; i++) {  // up to 8 s: the title is up within about one
+    usleep(100000);
+    filled = cornerslit(x.fbdir + "/Xvfb_screen0");
+  }
+  kill(pid, SIGKILL);  // only its screen was wanted
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(filled) << "the screen's corners stay black: the window was not made fullscreen";
+  std::string cmd = "rm -rf '" + x.fbdir + "' '" + dir + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}

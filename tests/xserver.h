@@ -13,6 +13,7 @@
 struct Xserver {
   pid_t pid = -1;
   std::string display;
+  std::string fbdir;  // when set, the server keeps its screen there as an XWD file
   bool start() {
     if (system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
     for (int n = 90 + getpid() % 50; n < 200; n++) {
@@ -23,6 +24,9 @@ struct Xserver {
       pid = fork();
       if (pid == 0) {
         freopen("/dev/null", "w", stderr);
+        if (!fbdir.empty())
+          execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-fbdir",
+                 fbdir.c_str(), (char *)nullptr);
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char *)nullptr);
         _exit(127);
       }

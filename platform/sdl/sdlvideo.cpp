@@ -30,6 +30,7 @@
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdldraw.h"
 #include "platform/sdl/sdlinput.h"
+#include "platform/sdl/sdlx11.h"
 #include "platform/sound.h"
 
 static SDL_Window *WIN;
@@ -38,6 +39,9 @@ static std::chrono::steady_clock::time_point T0;
 static uint32_t WAKE;  // SDL user event that wakes the main thread
 static pacer PACE;     // when frames are shown (display thread)
 static int64_t WAKEAT;  // a frame waits to be shown then (ns, display thread); 0: none
+static int64_t FITAT;   // the window's real size is looked at then (ns, display thread)
+static int64_t ASKEW;   // since when the real size differs from SDL's (ns); 0: it does not
+static int REALW, REALH;  // the window's size on the X server when last looked at; 0: unknown
 
 // What the machine hands the main thread, under LOCK.
 static std::mutex LOCK;
@@ -62,10 +66,17 @@ static void wake() {
 
 // ---- the main thread: the monitor -------------------------------------------------
 
-// Where the picture goes in the window, by the scaling and aspect settings.
+// Where the picture goes in the window, by the scaling and aspect settings:
+// in what the window really shows, where that is less than what SDL draws
+// (a fullscreen switch no window manager carried out).
 void sdl_screenrect(SDL_Rect *r) {
-  int w, h;
+  int w, h, sw, sh;
   SDL_GetRendererOutputSize(REN, &w, &h);
+  SDL_GetWindowSize(WIN, &sw, &sh);
+  if (sw == w && sh == h && REALW > 0 && REALH > 0) {
+    if (REALW < w) w = REALW;
+    if (REALH < h) h = REALH;
+  }
   view_rect v = view_place(w, h, PCOPT.scaling, PCOPT.aspect);
   r->x = v.x, r->y = v.y, r->w = v.w, r->h = v.h;
 }
@@ -119,8 +130,56 @@ void sdl_redraw() {
 }
 
 void sdl_toggle_fullscreen() {
+  static SDL_Rect windowed;  // where the window was before the switch to fullscreen
   bool full = SDL_GetWindowFlags(WIN) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!full) {
+    SDL_GetWindowPosition(WIN, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(WIN, &windowed.w, &windowed.h);
+  }
   SDL_SetWindowFullscreen(WIN, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full && windowed.w > 0) {  // back as it was (a window manager does that itself; bare X does not)
+    SDL_SetWindowSize(WIN, windowed.w, windowed.h);
+    SDL_SetWindowPosition(WIN, windowed.x, windowed.y);
+  }
+  FITAT = ns();
+  sdl_redraw();
+}
+
+// Without a window manager nobody carries out a fullscreen switch: SDL takes
+// the new size as done while the window keeps the old one. The real size is
+// looked at after every switch and every half second; when it still differs
+// from SDL's after 300 ms (time enough for a window manager), the window is
+// moved and sized as a window manager would have, and the picture drawn again.
+static void fitwindow() {
+  int64_t now = ns();
+  if (now < FITAT) return;
+  FITAT = now + 500000000;
+  int xw, xh, w, h;
+  if (!sdlx11_size(WIN, &xw, &xh)) return;
+  SDL_GetWindowSize(WIN, &w, &h);
+  if (xw != REALW || xh != REALH) {  // changed, with or without an event: the picture anew
+    REALW = xw, REALH = xh;
+    sdl_redraw();
+  }
+  if (xw == w && xh == h) {
+    ASKEW = 0;
+    return;
+  }
+  if (!ASKEW) ASKEW = now;
+  if (now - ASKEW < 300000000) {
+    FITAT = ASKEW + 300000000;
+    return;
+  }
+  SDL_Rect at;
+  if (SDL_GetWindowFlags(WIN) & SDL_WINDOW_FULLSCREEN) {
+    int d = SDL_GetWindowDisplayIndex(WIN);
+    if (SDL_GetDisplayBounds(d < 0 ? 0 : d, &at) != 0) return;
+  } else {
+    SDL_GetWindowPosition(WIN, &at.x, &at.y);
+  }
+  sdlx11_place(WIN, at.x, at.y, w, h);
+  ASKEW = 0;
+  FITAT = now + 100000000;  // and look again soon
   sdl_redraw();
 }
 
@@ -170,8 +229,9 @@ static bool monitor() {
 // Waits for an event, or until a waiting frame is due (to the nanosecond:
 // the last millisecond is slept rather than waited for an event).
 static bool waitevent(SDL_Event *e) {
-  if (!WAKEAT) return SDL_WaitEvent(e) == 1;
-  int64_t left = WAKEAT - ns();
+  int64_t at = !FITAT || (WAKEAT && WAKEAT < FITAT) ? WAKEAT : FITAT;
+  if (!at) return SDL_WaitEvent(e) == 1;
+  int64_t left = at - ns();
   if (left >= 2000000) return SDL_WaitEventTimeout(e, (int)(left / 1000000) - 1) == 1;
   if (left > 0) {
     struct timespec ts{0, (long)left};
@@ -306,6 +366,7 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
       } while (SDL_PollEvent(&e));
     }
     if (!monitor()) break;
+    fitwindow();
   }
   // The machine has printed its last and waits; close up and end.
   if (!(SDL_GetWindowFlags(WIN) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))) {
