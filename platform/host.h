@@ -15,10 +15,14 @@ constexpr int64_t PC_SCRIPTTICK = 5965;
 // and far enough below the 64-bit range that every time computed from it
 // (ticks * PC_SCRIPTTICK, and so on) stays inside it.
 constexpr int64_t PC_MAXTICKS = 1000000000000LL;
+// The machine's time now. Called by the devices that keep time (the FM chip as
+// it is written), by the live input when it stamps an event, and by the tests.
 int64_t pc_now();
 
 // ---- devices ------------------------------------------------------------------
-// A device claims a range of ports. in/out are called on the program's thread.
+// A device claims a range of ports: in/out are then called, on the program's
+// thread, for each inportb/outportb in it. Called by each device's install
+// (PIT, VGA, DMA, DSP, OPL) when pc_reset powers the machine on.
 typedef uint8_t (*port_in_t)(uint16_t port);
 typedef void (*port_out_t)(uint16_t port, uint8_t value);
 void pc_claim_ports(uint16_t lo, uint16_t hi, port_in_t in, port_out_t out);
@@ -29,7 +33,9 @@ void pc_watch_ports(port_out_t fn);
 // A device that produces something as time passes (the mixer, the DMA
 // controller) is told each time the clock moves forward, with the old and new
 // time. next_event() may name the next moment it wants to be woken at
-// (INT64_MAX when it has none), so hlt() returns there.
+// (INT64_MAX when it has none), so hlt() returns there. Both are called on the
+// program's thread, from its waits and contact points. pc_add_clockuser is
+// called by the sound devices' install at power-on.
 struct pc_clockuser {
   void (*advance)(int64_t from, int64_t to);
   int64_t (*next_event)(int64_t now);
@@ -47,20 +53,28 @@ struct pc_event {
 };
 // Queue an event: it is applied at the first 5 ms boundary at or after its
 // tick, never in the middle of one, so a logged session replays exactly.
+// Called by the live backends' pump for each host event (on the program's
+// thread), and by the tests.
 void pc_post(const pc_event &e);
 // Queues many at once (a whole script), as if posted one by one in their
-// order, in O(n log n).
+// order, in O(n log n). Called once by the script loader before the program
+// starts.
 void pc_post_all(std::vector<pc_event> events);
-// Keyboard buffer and mouse, for the devices and the tests.
-void pc_key(int ascii, int scan);  // straight into the BIOS buffer
+// The keyboard buffer and the mouse as the devices hold them. pc_key puts a
+// key straight into the BIOS buffer, pc_mouse_set the position (640 x 200) and
+// buttons; both are called by the machine when it applies an input event, and
+// by the tests and the benchmark. pc_mouse_present (a driver loaded or not) and
+// pc_keys_clear are called by the tests and the benchmark at set-up.
+void pc_key(int ascii, int scan);
 void pc_mouse_set(int x, int y, int buttons);
 void pc_mouse_present(bool yes);
 void pc_keys_clear();
 
 // ---- hooks the program installs -----------------------------------------------
-// dump: writes the game state as name=value lines (the `dump` verb).
-// quit: the player closed the window; called at a contact point. It may
-// return, having put the quit off to a moment of its own.
+// Installed by the entry point before the program starts (the program itself
+// never sees this file), and by tests. dump: writes the game state as name=value lines (the
+// `dump` verb). quit: the player closed the window; called at a contact point.
+// It may return, having put the quit off to a moment of its own.
 void pc_set_dump_hook(void (*fn)(FILE *f));
 // What the `dump` verb writes, now. Called by the verb and by the browser
 // page's read-only hook, at a contact point or while the program waits.
@@ -68,28 +82,43 @@ void pc_dump(FILE *f);
 void pc_set_quit_hook(void (*fn)());
 
 // ---- the backend ------------------------------------------------------------------
+// What a backend gives the machine. Every entry is called on the program's
+// thread, by the machine.
 struct pc_backend {
   // Wait until the machine's clock reaches t (live: sleep; headless: jump).
+  // Called by hlt() and the machine's own waits, each time with the next
+  // moment something falls due.
   void (*wait_until)(int64_t t);
-  // The current time (live: real time; headless: the virtual clock).
+  // The current time (live: real time; headless: the virtual clock). Called
+  // when the backend is attached (a live clock starts at real time) and when a
+  // live program has polled a long while without waiting.
   int64_t (*now)();
-  // Called at every vertical retrace start: fb is 320 x 200 indices, dac 768
-  // six-bit values.
+  // Called at every vertical retrace start while mode 13h is on: fb is
+  // 320 x 200 indices, dac 768 six-bit values, both valid only for the call.
   void (*present)(const uint8_t *fb, const uint8_t *dac);
-  // Collect host input into pc_post (live backends); may be null.
+  // Collect host input into pc_post (live backends); may be null. Called after
+  // every wait and, live, at every contact point.
   void (*pump)();
   // Mode switch: 0x13 graphics (open/show the window), 0x03 text (close it).
+  // Called by the video BIOS when the program sets a mode.
   void (*video_mode)(int mode);
   // Mixed sound, interleaved stereo 16 bit at rate; may be null (silent).
+  // Called by the mixer each time it has rendered a batch.
   void (*audio)(const int16_t *stereo, int frames, int rate);
-  // Milliseconds of sound still queued (for the exit drain); may be null.
+  // Milliseconds of sound still queued; may be null. Called by pc_exit while
+  // it lets the sound play out.
   int (*audio_queued_ms)();
+  // Close the window and the audio device. Called once, by pc_exit.
   void (*shutdown)();
   // Writes what the window shows now as a PNG (live backends); may be null.
+  // Called by the `shot` verb beside the screen's own shot.
   void (*windowshot)(const char *file);
 };
+// Attaches the backend. Called by a backend's start (headless_start,
+// sdl_start) before the program runs, and by the tests and the benchmark.
 void pc_set_backend(const pc_backend &b);
-// The code the program is ending with (set by pc_exit before the backend's shutdown).
+// The code the program is ending with, set by pc_exit before the backend's
+// shutdown; the SDL backend, which ends the process itself, exits with it.
 extern int PC_EXITCODE;
 
 // ---- options -----------------------------------------------------------------------
@@ -126,7 +155,7 @@ struct pc_options {
 extern pc_options PCOPT;
 // Splits argv into the platform's own double-dash options and the program's
 // arguments. Returns false with a message in err for a bad option; sets
-// help/version when asked.
+// help/version when asked. Called once by main(), first of all.
 bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs, std::string &err,
                       bool &help, bool &version);
 extern const char *PC_HELP;
@@ -140,8 +169,10 @@ extern const char *PC_VERSION;
 // ---- whole-machine reset, for tests ---------------------------------------------------
 // Power-on state: memory cleared, BIOS vectors in place, PIT at 65536, the
 // headless clock at 0 with no backend attached unless one is set afterwards.
+// Called once by main() after the options, and by every test that starts a
+// machine of its own.
 void pc_reset();
-// Counters the tests read.
+// Counters the tests read (pc_getstats, at any time).
 struct pc_stats {
   uint64_t eoi_writes;   // EOI commands written to port 20h by the program
   uint64_t bios1c_calls; // calls of the BIOS's own INT 1Ch routine
@@ -149,13 +180,18 @@ struct pc_stats {
   int video_mode;        // current BIOS video mode
 };
 pc_stats pc_getstats();
-// The PIT channel 0 divisor now in force (65536 for 0).
+// The PIT channel 0 divisor now in force (65536 for 0). Called by the
+// runtime's delay and by the tests.
 uint32_t pc_pit_divisor();
-// The DAC's 768 six-bit values.
+// The DAC's 768 six-bit values. Called by the machine for each present, and by
+// the tests.
 const uint8_t *pc_dac();
 // The screen as the player sees it: 320 x 200 RGB, 8 bits a component.
+// Called by the `shot` verb, and by the tests.
 void pc_screen_rgb(uint8_t *rgb);
 // Polls without the clock moving before the watchdog stops the run.
 extern uint64_t PC_POLL_LIMIT;
 // ... or the host's milliseconds it may spend polling with the clock still.
+// Both are read at every contact point that finds the clock still; tests
+// lower them.
 extern int64_t PC_STALL_MS;
