@@ -62,7 +62,7 @@ static bool bits(const std::string &s, int &b) {
 }
 
 // Long bad input is echoed cut short.
-static std::string quoted(const std::string &s) {
+static std::string inquotes(const std::string &s) {
   const size_t most = 40;
   if (s.size() <= most) return "'" + s + "'";
   return "'" + s.substr(0, most) + "...' (" + std::to_string(s.size()) + " characters)";
@@ -102,7 +102,7 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
   e.tick = tick;
   if (verb == "key") {
     e.kind = EV_KEY;
-    if (!script_keyname(rest, e.a, e.b)) return why = "unknown key name " + quoted(rest), false;
+    if (!script_keyname(rest, e.a, e.b)) return why = "unknown key name " + inquotes(rest), false;
     out.push_back(e);
   } else if (verb == "text") {
     if (rest.empty()) return why = "text wants a string", false;
@@ -134,7 +134,7 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
     e.kind = EV_QUIT;
     out.push_back(e);
   } else {
-    return why = "unknown verb " + quoted(verb), false;
+    return why = "unknown verb " + inquotes(verb), false;
   }
   return true;
 }
