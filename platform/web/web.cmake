@@ -9,21 +9,13 @@ if(NOT QUIN_WEBDEPS)
   message(FATAL_ERROR "QUIN_WEBDEPS is not set (./web sets it)")
 endif()
 
-# The layers as in the native build; the browser backend is quinweb.
-file(GLOB QUINPROGRAM_SRC CONFIGURE_DEPENDS game/*.cpp gfx/*.cpp drivers/*.cpp effects/*.cpp)
-add_library(quinprogram STATIC ${QUINPROGRAM_SRC})
-target_link_libraries(quinprogram PUBLIC quinmachine)
-
-file(GLOB QUINMACHINE_SRC CONFIGURE_DEPENDS platform/*.cpp)
-add_library(quinmachine STATIC ${QUINMACHINE_SRC})
-target_include_directories(quinmachine PUBLIC ${CMAKE_SOURCE_DIR} ${QUIN_WEBDEPS}/include)
+# The layers as in the native build (cmake/layers.cmake), the machine on the
+# libraries made for the browser.
+include(cmake/layers.cmake)
+target_include_directories(quinmachine PUBLIC ${QUIN_WEBDEPS}/include)
 target_link_libraries(quinmachine PUBLIC
   ${QUIN_WEBDEPS}/lib/libnemuopl.a ${QUIN_WEBDEPS}/lib/libsamplerate.a
   ${QUIN_WEBDEPS}/lib/libpng16.a ${QUIN_WEBDEPS}/lib/libz.a)
-
-file(GLOB QUINHEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
-add_library(quinheadless STATIC ${QUINHEADLESS_SRC})
-target_link_libraries(quinheadless PUBLIC quinmachine)
 
 # Both programs exit through exit(code), so the runtime must end with them.
 set(QUIN_WEBLINK -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
