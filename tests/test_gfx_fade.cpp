@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "drivers/clock.h"
+#include "platform/hostview.h"
 #include "test_gfx.h"
 #include "tests/test_png.h"
 
@@ -47,22 +48,21 @@ TEST_F(gfxfade, ShotInTheMiddleOfAFadeInShowsAPaletteOnItsWay) {
   std::vector<uint8_t> fin = readpng(path("end.png"), w, h);
   ASSERT_EQ(fin.size(), 320u * 200 * 3);
   auto at = [](const std::vector<uint8_t> &img, int x, int k) { return (int)img[(50 * 320 + x) * 3 + k]; };
-  auto to8 = [](int v) { return (v * 255 + 31) / 63; };
 
   // one clamp level explains every colour of the middle shot
   int level = at(mid, 150, 0);  // the white stripe: all three at the level
   bool found = false;
   for (int L = 1; L < 63 && !found; L++) {
-    if (to8(L) != level) continue;
+    if (view_dac8(L) != level) continue;
     found = true;
     for (int i = 0; i < 3; i++)
       for (int k = 0; k < 3; k++)
-        EXPECT_EQ(at(mid, 50 + 100 * i, k), to8(std::min<int>(colours[i][k], L)))
+        EXPECT_EQ(at(mid, 50 + 100 * i, k), view_dac8(std::min<int>(colours[i][k], L)))
             << "colour " << i + 1 << " component " << k << " at level " << L;
   }
   EXPECT_TRUE(found) << "the white stripe shows " << level << ", neither black nor white";
-  EXPECT_GT(level, to8(20));
-  EXPECT_LT(level, to8(44)) << "half-way through the fade";
+  EXPECT_GT(level, view_dac8(20));
+  EXPECT_LT(level, view_dac8(44)) << "half-way through the fade";
   for (int i = 0; i < 3; i++)
-    for (int k = 0; k < 3; k++) EXPECT_EQ(at(fin, 50 + 100 * i, k), to8(colours[i][k])) << "after the fade";
+    for (int k = 0; k < 3; k++) EXPECT_EQ(at(fin, 50 + 100 * i, k), view_dac8(colours[i][k])) << "after the fade";
 }

@@ -2,10 +2,24 @@
 // pointer on the mouse driver's 640 x 200, and the keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/hostview.h"
+
+// The one 6-to-8-bit conversion: the ends reach 0 and 255, each step is the
+// nearest of v * 255 / 63, and no two DAC values give the same colour.
+TEST(HostView, DacValuesWidenToTheNearestEightBitLevel) {
+  struct {
+    uint8_t v6, v8;
+  } cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+  for (auto &c : cases) EXPECT_EQ(view_dac8(c.v6), c.v8) << (int)c.v6;
+  for (int v = 1; v < 64; v++) {
+    EXPECT_GT(view_dac8(v), view_dac8(v - 1)) << v;
+    EXPECT_LE(std::abs(view_dac8(v) * 63 - v * 255), 31) << v;
+  }
+}
 
 TEST(HostView, PictureIsTheLargestCentredFourThreeWithTheSharpMultiple) {
   struct { int w, h; view_rect r; int k; } cases[] = {
