@@ -247,13 +247,10 @@ static void contact(const char *what, int port) {
 void pc_contact(const char *what) { contact(what, -1); }
 
 // ---- the program's view -------------------------------------------------------------
-void hlt() {
-  int64_t t = std::min(next_due(true), vga_next_edge(NOW));
-  for (auto &u : CLOCKUSERS)
-    if (u.next_event) t = std::min(t, u.next_event(NOW));
-  if (PCOPT.max_ticks >= 0) t = std::min(t, (PCOPT.max_ticks + 1) * PC_SCRIPTTICK);
+// One step of a wait: the backend waits (or the clock jumps) to t, at least
+// one period on, then input is collected and what fell due delivered.
+static void wait_step(int64_t t) {
   if (t <= NOW) t = NOW + 1;
-  if (t == INT64_MAX) t = NOW + PC_SCRIPTTICK;
   if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(t);
   NOW = std::max(NOW, t);
   POLLS = 0;
@@ -261,16 +258,17 @@ void hlt() {
   deliver_due();
 }
 
+void hlt() {
+  int64_t t = std::min(next_due(true), vga_next_edge(NOW));
+  for (auto &u : CLOCKUSERS)
+    if (u.next_event) t = std::min(t, u.next_event(NOW));
+  if (PCOPT.max_ticks >= 0) t = std::min(t, (PCOPT.max_ticks + 1) * PC_SCRIPTTICK);
+  if (t == INT64_MAX) t = NOW + PC_SCRIPTTICK;
+  wait_step(t);
+}
+
 void pc_wait_until(int64_t t) {
-  while (NOW < t) {
-    int64_t stop = std::min(t, next_due(true));
-    if (stop <= NOW) stop = NOW + 1;
-    if (HAVE_BACKEND && BACKEND.wait_until) BACKEND.wait_until(stop);
-    NOW = std::max(NOW, stop);
-    POLLS = 0;
-    if (HAVE_BACKEND && BACKEND.pump) BACKEND.pump();
-    deliver_due();
-  }
+  while (NOW < t) wait_step(std::min(t, next_due(true)));
 }
 
 void pc_inputwait() {
