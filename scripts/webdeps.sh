@@ -21,7 +21,8 @@ for p in "${pkgs[@]}"; do
   want+="${p%%:*}=$v "
 done
 stamp=$dir/built.txt
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$dir/lib/libnemuopl.a" ]; then exit 0; fi
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$dir/lib/libnemuopl.a" ] &&
+   [ -f "$dir/include/adplug/nukedopl.h" ]; then exit 0; fi
 
 # ---- fetch ------------------------------------------------------------------------
 apt=$dir/apt
@@ -104,7 +105,7 @@ cp "$obj/srcconfig.h" "$obj/config.h"
 compile samplerate "$s/src" -DHAVE_CONFIG_H -I"$obj" -I"$s/include" -- samplerate.c src_linear.c src_sinc.c src_zoh.c
 cp "$s/include/samplerate.h" "$inc/"
 a=$(srcdir adplug)
-cp "$a/src/nemuopl.h" "$a/src/opl.h" "$inc/adplug/"
+cp "$a/src/nemuopl.h" "$a/src/opl.h" "$a/src/nukedopl.h" "$inc/adplug/"
 compile nemuopl "$a/src" -- nemuopl.cpp nukedopl.c
 echo "$want" >"$stamp"
 echo "webdeps: built $want"
