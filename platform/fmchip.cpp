@@ -106,9 +106,10 @@ static void quietdrums(opl3_chip *p, bool second) {
   }
 }
 
+// The channels' sum; the second bank's (untouched, see quiet) gives nothing.
 static int32_t quietmix(const opl3_chip *p, bool right) {
   int32_t m = 0;
-  for (int i = 0; i < 18; i++) {
+  for (int i = 0; i < 9; i++) {
     const opl3_channel &ch = p->channel[i];
     int16_t accm = 0;
     for (int j = 0; j < 4; j++) accm = (int16_t)(accm + *ch.out[j]);

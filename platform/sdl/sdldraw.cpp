@@ -52,6 +52,16 @@ SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren) {
 
 bool sdldraw_software() { return SOFT; }
 
+void sdldraw_stop() {
+  for (SDL_Texture **t : {&SCREEN, &SHARP, &OUT}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
+  SHARPKX = SHARPKY = OUTW = OUTH = 0;
+  DIRTY = false;
+  REN = nullptr;
+}
+
 void sdldraw_frame(const uint8_t *fb, const uint8_t *dac) {
   memcpy(FB, fb, sizeof FB);
   for (int i = 0; i < 256; i++)

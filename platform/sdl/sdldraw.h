@@ -18,3 +18,5 @@ void sdldraw_frame(const uint8_t *fb, const uint8_t *dac);
 void sdldraw_picture(const SDL_Rect &dst);
 // True when the picture is made in software (the benchmark's label).
 bool sdldraw_software();
+// Lets go of the textures and the renderer (the benchmark, between renderers).
+void sdldraw_stop();

@@ -1,0 +1,74 @@
+// One presented frame on each drawing path of the SDL window (960 x 720):
+// in software (our one-pass scaler into SDL's software renderer) and through
+// OpenGL where there is one, the whole screen new at every frame. Needs a
+// display; bench/run gives it an Xvfb.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/sdl/sdldraw.h"
+#include "platform/sharpscale.h"
+
+namespace {
+
+// The scaler alone at the default window's size, all rows new or one line new.
+void BM_SharpDraw(benchmark::State &state) {
+  std::vector<uint8_t> fb(64000);
+  uint32_t pal[256];
+  for (int i = 0; i < 256; i++) pal[i] = 0xFF000000u | (uint32_t)i * 0x010203u;
+  std::vector<uint32_t> out(960 * 720);
+  sharp_setup(960, 720, 3, 3);  // sharp scaling's whole multiples at 960 x 720
+  int y0, y1, k = 0;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i + k);
+    } else {
+      fb[100 * 320 + k % 320] ^= 1;
+    }
+    k++;
+    sharp_draw(fb.data(), pal, out.data(), 960 * 4, &y0, &y1);
+  }
+}
+BENCHMARK(BM_SharpDraw)->Arg(1)->Arg(0)->ArgName("wholescreen")->Unit(benchmark::kMicrosecond);
+
+// driver: "software" or "opengl"
+void present(benchmark::State &state, const char *driver) {
+  setenv("SDL_RENDER_DRIVER", driver, 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no display");
+    return;
+  }
+  SDL_Window *win = SDL_CreateWindow("bench", 0, 0, 960, 720, 0);
+  SDL_Renderer *ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+  SDL_RendererInfo info{};
+  if (ren) SDL_GetRendererInfo(ren, &info);
+  if (!ren || strncmp(info.name, driver, strlen(driver)) != 0 || !(ren = sdldraw_start(win, ren))) {
+    state.SkipWithError("no such renderer here");
+  } else {
+    std::vector<uint8_t> fb(64000), dac(768);
+    for (size_t i = 0; i < dac.size(); i++) dac[i] = (uint8_t)(i % 64);
+    SDL_Rect dst{0, 0, 960, 720};
+    int k = 0;
+    for (auto _ : state) {
+      for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i + k);
+      k++;
+      sdldraw_frame(fb.data(), dac.data());
+      sdldraw_picture(dst);
+      SDL_RenderPresent(ren);
+    }
+    sdldraw_stop();
+  }
+  if (ren) SDL_DestroyRenderer(ren);
+  if (win) SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  unsetenv("SDL_RENDER_DRIVER");
+}
+void BM_PresentSoftware(benchmark::State &state) { present(state, "software"); }
+void BM_PresentOpenGL(benchmark::State &state) { present(state, "opengl"); }
+BENCHMARK(BM_PresentSoftware)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentOpenGL)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
