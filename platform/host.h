@@ -89,8 +89,8 @@ struct pc_backend {
   // Called by hlt() and the machine's own waits, each time with the next
   // moment something falls due.
   void (*wait_until)(int64_t t);
-  // The current time (live: real time; headless: the virtual clock). Called
-  // when the backend is attached (a live clock starts at real time) and when a
+  // The current time (live: real time since the backend was attached, when the
+  // machine's clock stands at 0; headless: the virtual clock). Called when a
   // live program has polled a long while without waiting.
   int64_t (*now)();
   // Called at every vertical retrace start while mode 13h is on: fb is

@@ -339,7 +339,8 @@ void pc_set_quit_hook(void (*fn)()) { QUIT_HOOK = fn; }
 void pc_set_backend(const pc_backend &b) {
   BACKEND = b;
   HAVE_BACKEND = true;
-  if (pc_live()) NOW = BACKEND.now();
+  // The clock is not set from the backend's: live or headless, the machine
+  // starts at 0, so a recorded session and its replay agree to the tick.
   CLOCKUSERS_AT = NOW;
 }
 const pc_backend *pc_get_backend() { return HAVE_BACKEND ? &BACKEND : nullptr; }

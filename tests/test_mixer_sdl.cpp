@@ -56,7 +56,9 @@ TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
     maxqueued = std::max(maxqueued, sdlaudio_queued_ms());
     while (sdlaudio_queued_ms() > 28) SDL_Delay(1);
   }
-  while (sdlaudio_queued_ms() > 0) SDL_Delay(1);
+  // What is queued plays out; but a ring that ran dry (a loaded host can
+  // starve it) waits for a refill that no longer comes, so the wait is bounded.
+  for (int ms = 0; ms < 500 && sdlaudio_queued_ms() > 0; ms++) SDL_Delay(1);
   SDL_Delay(30);
   sdlaudio_close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,32 +67,79 @@ TEST(Window, WithoutADisplayItSaysSoAndPointsAtHeadless) {
   EXPECT_LT(r.err.find("--headless", at), r.err.find('\n', at));
 }
 
-TEST(Window, ALiveSessionReplaysHeadlessExactly) {
+// A session played live in the window, recorded, and replayed headless from
+// the recording: every dump and every shot of the replay is the live one's.
+// A short session shows this as well as a long one, so each case is a few
+// seconds of real time: the boot log, the key wait and the first splash; and
+// the title, the fly-in and play with the ship steered and firing.
+struct livesession {
+  std::vector<std::string> args;
+  std::string script;
+  int ticks;
+  std::vector<std::string> dumps, shots;
+};
+
+// Returns the live run's directory, or "" when it could not run.
+std::string replaylive(const livesession &s) {
   Xserver x;
-  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  if (!x.start()) return "";
   std::string live = scratchdir("live"), again = scratchdir("replay");
-  writefile(live, "s.txt",
-            "300 key space\n2600 key space\n3000 mouse 320 150\n3100 down 1\n3600 dump d1.txt\n"
-            "4200 up 1\n4300 dump d2.txt\n");
-  quinrun r = runprog({QUIN_BIN, "--max-ticks", "4400", "--data", QUIN_DATA_DIR, "--save", live, "--script",
-                       "s.txt", "--record", "rec.txt"},
+  writefile(live, "s.txt", s.script);
+  std::string ticks = std::to_string(s.ticks);
+  std::vector<std::string> argv = {QUIN_BIN, "--max-ticks", ticks, "--data", QUIN_DATA_DIR, "--save", live,
+                                   "--script", "s.txt", "--record", "rec.txt"};
+  argv.insert(argv.end(), s.args.begin(), s.args.end());
+  quinrun r = runprog(argv,
                       {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
                        "ASAN_OPTIONS=detect_leaks=0"},
                       live);
-  ASSERT_EQ(r.code, 3) << r.err;
+  EXPECT_EQ(r.code, 3) << r.err;
   std::string rec = readfile(live + "/rec.txt");
   size_t at = rec.find("--seed ");
-  ASSERT_NE(at, std::string::npos) << rec;
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no recording: " << rec;
+    return live;
+  }
   std::string seed = rec.substr(at + 7, rec.find(' ', at + 7) - at - 7);
-  writefile(again, "rec.txt", rec);
-  quinrun h = runquin({"--seed", seed, "--max-ticks", "4400"}, rec, again);
-  ASSERT_EQ(h.code, 3) << h.err;
-  for (const char *d : {"d1.txt", "d2.txt"}) {
+  std::vector<std::string> args = {"--seed", seed, "--max-ticks", ticks};
+  args.insert(args.end(), s.args.begin(), s.args.end());
+  quinrun h = runquin(args, rec, again);
+  EXPECT_EQ(h.code, 3) << h.err;
+  for (auto &d : s.dumps) {
     auto a = readdump(live + "/" + d), b = readdump(again + "/" + d);
-    ASSERT_FALSE(a.empty()) << d;
+    EXPECT_FALSE(a.empty()) << d;
     EXPECT_EQ(a, b) << d;
   }
+  for (auto &p : s.shots) {
+    rgbimage a = readshot(live + "/" + p), b = readshot(again + "/" + p);
+    EXPECT_FALSE(a.empty()) << p;
+    EXPECT_TRUE(a == b) << p << " differs";
+  }
+  return live;
+}
+
+TEST(Window, ALiveBootReplaysHeadlessExactly) {
+  std::string live = replaylive({{},
+              "100 shot log.png\n300 key space\n420 shot fade.png\n600 dump d1.txt\n700 shot splash.png\n",
+              760,
+              {"d1.txt"},
+              {"log.png", "fade.png", "splash.png"}});
+  if (live.empty()) GTEST_SKIP() << "no Xvfb here";
+  EXPECT_NE(dumpvalue(live + "/d1.txt", "TICK"), "0") << "the clock ran";
+}
+
+TEST(Window, ALiveGameReplaysHeadlessExactly) {
+  std::string live = replaylive({{"!"},
+              "150 key space\n400 mouse 320 150\n450 down 1\n700 dump d1.txt\n800 up 1\n900 dump d2.txt\n"
+              "950 shot play.png\n",
+              1000,
+              {"d1.txt", "d2.txt"},
+              {"play.png"}});
+  if (live.empty()) GTEST_SKIP() << "no Xvfb here";
+  // the session played: turns went by, the ship moved towards the mouse and fired
   EXPECT_NE(dumpvalue(live + "/d2.txt", "turns"), "0");
+  EXPECT_NE(dumpvalue(live + "/d2.txt", "sx"), "155");
+  EXPECT_NE(dumpvalue(live + "/d2.txt", "shots"), "0");
 }
 
 // A host without an audio device: the boot log says so on a line of its own

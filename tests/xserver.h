@@ -1,7 +1,7 @@
 // An Xvfb server for the tests of the live window.
 #pragma once
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,34 +9,42 @@
 #include <cstdlib>
 #include <string>
 
-// An Xvfb server on a display of its own for the length of a test.
+// An Xvfb server on a display of its own for the length of a test. The
+// server picks a free display itself and says which (-displayfd), so tests
+// that run at the same time never race for one.
 struct Xserver {
   pid_t pid = -1;
   std::string display;
   std::string fbdir;  // when set, the server keeps its screen there as an XWD file
   bool start() {
     if (system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
-    for (int n = 90 + getpid() % 50; n < 200; n++) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      struct stat st;
-      if (stat(lock.c_str(), &st) == 0) continue;
-      display = ":" + std::to_string(n);
-      pid = fork();
-      if (pid == 0) {
-        freopen("/dev/null", "w", stderr);
-        if (!fbdir.empty())
-          execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-fbdir",
-                 fbdir.c_str(), (char *)nullptr);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char *)nullptr);
-        _exit(127);
-      }
-      for (int i = 0; i < 50; i++) {
-        usleep(100000);
-        if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) return true;
-      }
-      stop();
+    int fd[2];
+    if (pipe(fd) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      close(fd[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::string out = std::to_string(fd[1]);
+      if (!fbdir.empty())
+        execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-fbdir", fbdir.c_str(), (char *)nullptr);
+      execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             (char *)nullptr);
+      _exit(127);
     }
-    return false;
+    close(fd[1]);
+    std::string n;
+    struct pollfd p = {fd[0], POLLIN, 0};
+    char c;
+    // the number comes once the server listens; 10 s is generous on a loaded machine
+    while (poll(&p, 1, 10000) > 0 && read(fd[0], &c, 1) == 1 && c != '\n') n += c;
+    close(fd[0]);
+    if (n.empty()) {
+      stop();
+      return false;
+    }
+    display = ":" + n;
+    return true;
   }
   void stop() {
     if (pid > 0) {

@@ -313,7 +313,6 @@ bool sdl_start(std::string &err) {
     err = "no display to open a window on; run with --headless to play without one";
     return false;
   }
-  T0 = std::chrono::steady_clock::now();
   WIN = SDL_CreateWindow("Quintrel'95", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PCOPT.winw,
                          PCOPT.winh,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
@@ -347,6 +346,9 @@ bool sdl_start(std::string &err) {
     b.audio = sdl_audio;
     b.audio_queued_ms = sdl_audio_queued;
   }
+  // The machine's clock starts at 0 once the window and the sound are up, as
+  // a headless run's does, so that a recorded session replays tick for tick.
+  T0 = std::chrono::steady_clock::now();
   pc_set_backend(b);
   return true;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the file readers and the script parser with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer into build-fuzz/ and runs each one briefly
-# (FUZZ_SECONDS, 12 by default). Fails on any finding.
+# (FUZZ_SECONDS, 12 by default), the targets side by side, as many at once as
+# there are cores. Fails on any finding.
 # FUZZ_SECONDS=60 tests/fuzz/run-brief.sh for a longer run.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -10,15 +11,36 @@ secs=${FUZZ_SECONDS:-12}
 cxx=${FUZZ_CXX:-clang++-14}
 command -v "$cxx" >/dev/null || cxx=clang++
 flags=(-std=c++17 -O1 -g -I. -fno-omit-frame-pointer -fno-sanitize-recover=all)
+cores=$(nproc)
 mkdir -p "$out/obj"
-objs=()
-for src in gfx/*.cpp game/hsfile.cpp platform/script.cpp tests/fuzz/fuzzpc.cpp; do
-  obj="$out/obj/$(basename "$src" .cpp).o"
+
+# together CMD...: runs each line of standard input as "CMD LINE" in the
+# background, at most $cores at a time; fails when any of them failed.
+together() {
+  local pids=() bad=0 item p
+  while read -r item; do
+    "$@" "$item" &
+    pids+=($!)
+    if [ ${#pids[@]} -ge "$cores" ]; then
+      wait "${pids[0]}" || bad=1
+      pids=("${pids[@]:1}")
+    fi
+  done
+  for p in "${pids[@]}"; do wait "$p" || bad=1; done
+  return $bad
+}
+
+compile() {  # one object of the readers' library, when its source or a header is newer
+  local src=$1 obj="$out/obj/$(basename "$1" .cpp).o"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/script.h platform/host.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
-  objs+=("$obj")
-done
+}
+objsrc=(gfx/*.cpp game/hsfile.cpp platform/script.cpp tests/fuzz/fuzzpc.cpp)
+objs=()
+for src in "${objsrc[@]}"; do objs+=("$out/obj/$(basename "$src" .cpp).o"); done
+printf '%s\n' "${objsrc[@]}" | together compile
+
 seeds() {  # a few valid inputs to start from
   local d=$1 t=$2
   mkdir -p "$d"
@@ -34,14 +56,21 @@ seeds() {  # a few valid inputs to start from
     fuzz_resentry) printf '\000\006\006' >"$d/a"; seq 1 300 >>"$d/a" ;;
   esac
 }
-for src in tests/fuzz/fuzz_*.cpp; do
+
+fuzz() {  # builds one target and runs it; its log in build-fuzz/TARGET.log
+  local src=$1 t
   t=$(basename "$src" .cpp)
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$src" "${objs[@]}" -o "$out/$t"
   seeds "$out/corpus-$t" "$t"
   echo "fuzzing $t for ${secs}s"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$out/$t" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$out/$t-" \
-    "$out/corpus-$t" 2>"$out/$t.log" || { tail -40 "$out/$t.log"; echo "fuzz target $t found a fault"; exit 1; }
-  grep -E '^stat::number_of_executed_units' "$out/$t.log" || true
-done
+    "$out/corpus-$t" 2>"$out/$t.log"; then
+    tail -40 "$out/$t.log"
+    echo "fuzz target $t found a fault"
+    return 1
+  fi
+  echo "$t: $(grep -E '^stat::number_of_executed_units' "$out/$t.log" || true)"
+}
+printf '%s\n' tests/fuzz/fuzz_*.cpp | together fuzz
 echo "fuzz targets clean"
