@@ -44,7 +44,10 @@ void pc_add_clockuser(pc_clockuser u);
 
 
 // ---- input ---------------------------------------------------------------------
-enum pc_evkind { EV_KEY, EV_MOUSE, EV_DOWN, EV_UP, EV_QUIT, EV_SHOT, EV_DUMP };
+// EV_SNAP: the host's screenshot key; EV_PAD: a gamepad axis (a: pad_axisname
+// index, b: -32768..32767); EV_PADBUTTON: a gamepad button (a: pad_buttonname
+// index, b: 1 down, 0 up). See platform/gamepad.h.
+enum pc_evkind { EV_KEY, EV_MOUSE, EV_DOWN, EV_UP, EV_QUIT, EV_SHOT, EV_DUMP, EV_SNAP, EV_PAD, EV_PADBUTTON };
 struct pc_event {
   int64_t tick;      // script tick (5 ms) at which it reaches the program
   pc_evkind kind;

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamepad.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/sound.h"
 
@@ -127,6 +129,9 @@ static void apply_event(const pc_event &e) {
       if (HAVE_BACKEND && BACKEND.windowshot) BACKEND.windowshot((e.file + ".window.png").c_str());
       break;
     case EV_DUMP: write_dump(e.file); break;
+    case EV_SNAP: screenshot_take(); break;
+    case EV_PAD: pad_axis(e.a, e.b); break;
+    case EV_PADBUTTON: pad_button(e.a, e.b != 0); break;
     case EV_QUIT:
       if (!QUIT_HOOK || QUITTING) pc_exit(0);
       QUITTING = true;
@@ -404,4 +409,5 @@ void pc_install_devices() {
   pit_install();
   vga_install();
   sound_devices_install();
+  pad_install();
 }

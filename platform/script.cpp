@@ -133,6 +133,9 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
     if (!rest.empty()) return why = "quit takes nothing", false;
     e.kind = EV_QUIT;
     out.push_back(e);
+  } else if (verb == "screenshot" || verb == "pad" || verb == "padbutton") {
+    if (!script_hostverb(verb, rest, e, why)) return false;
+    out.push_back(e);
   } else {
     return why = "unknown verb " + inquotes(verb), false;
   }
@@ -196,6 +199,9 @@ std::string script_line(const pc_event &e) {
     case EV_QUIT: return t + "quit";
     case EV_SHOT: return t + "shot " + e.file;
     case EV_DUMP: return t + "dump " + e.file;
+    case EV_SNAP:
+    case EV_PAD:
+    case EV_PADBUTTON: return t + script_hostline(e);
   }
   return "";
 }

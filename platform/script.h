@@ -19,3 +19,9 @@ bool script_load(const char *file, std::vector<pc_event> &out, std::string &err)
 bool script_keyname(const std::string &name, int &ascii, int &scan);
 // The script line that replays an event (the --record log).
 std::string script_line(const pc_event &e);
+
+// The host's verbs (platform/scripthost.cpp): `screenshot` (the screenshot
+// key), `pad AXIS VALUE` and `padbutton NAME 0|1` (a gamepad). Called by
+// script_parse for those verbs and by script_line for their events.
+bool script_hostverb(const std::string &verb, const std::string &args, pc_event &e, std::string &why);
+std::string script_hostline(const pc_event &e);

@@ -14,7 +14,7 @@ case $what in webtest|test)
 esac
 if [ "$what" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-         desktop-file-utils appstream)
+         desktop-file-utils appstream xdotool)
 fi
 missing=()
 for p in "${want[@]}"; do

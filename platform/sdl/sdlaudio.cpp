@@ -181,6 +181,10 @@ int sdlaudio_queued_frames() {
   return (int)fill;
 }
 
+void sdlaudio_pause(bool paused) {
+  if (AUDIODEV) SDL_PauseAudioDevice(AUDIODEV, paused ? 1 : 0);
+}
+
 void sdlaudio_close() {
   if (AUDIODEV) SDL_CloseAudioDevice(AUDIODEV);
   AUDIODEV = 0;

@@ -14,6 +14,8 @@ bool sdlaudio_start(int rate);
 void sdlaudio_push(const int16_t *stereo, int frames);
 int sdlaudio_queued_ms();
 int sdlaudio_queued_frames();  // the same in frames (the frame log)
+// The window hidden (true) or back: the device stops and plays on.
+void sdlaudio_pause(bool paused);
 void sdlaudio_close();
 
 // Tests: the ring as a device taking devframes at a call would have it, with

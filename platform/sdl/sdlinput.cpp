@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/hostview.h"
+#include "platform/sdl/sdlpad.h"
 
 static SDL_Window *WIN;
 static std::mutex INBOX_LOCK;
@@ -14,16 +15,23 @@ static std::vector<pc_event> INBOX;  // events on their way to the machine
 static int MOUSEX = 320, MOUSEY = 100, BUTTONS;
 static double RELX = 320, RELY = 100;
 
+static bool GRABBED;  // the pointer is captured now (--grab, and not let go at a focus loss)
+static int SWALLOW;   // the button whose click took the pointer back: its release goes nowhere too
+
+static void post(pc_evkind k, int a = 0, int b = 0);
+static void padpost(pc_evkind k, int a, int b) { post(k, a, b); }
+
 void sdlinput_start(SDL_Window *win) {
   WIN = win;
   SDL_StartTextInput();
-  if (PCOPT.grab) SDL_SetRelativeMouseMode(SDL_TRUE);
+  if (PCOPT.grab) GRABBED = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
   else SDL_ShowCursor(SDL_DISABLE);  // the game never shows a pointer
+  sdlpad_start(padpost);
 }
 
 
 // Input reaches the program at the next 5 ms boundary; logged with it, it replays.
-static void post(pc_evkind k, int a = 0, int b = 0) {
+static void post(pc_evkind k, int a, int b) {
   pc_event e;
   e.tick = (sdl_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
   e.kind = k, e.a = a, e.b = b;
@@ -38,8 +46,10 @@ void sdlinput_drain() {
     got.swap(INBOX);
   }
   for (auto &e : got) {
-    // an event the machine takes late goes in at its next boundary
-    int64_t next = (pc_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+    // an event the machine takes late goes in at its next boundary, strictly
+    // ahead: one due now would reach the program in the middle of what it does
+    // between two waits, where a headless replay of it would not
+    int64_t next = pc_now() / PC_SCRIPTTICK + 1;
     if (e.tick < next) e.tick = next;
     pc_post(e);
   }
@@ -87,34 +97,69 @@ static void keydown(const SDL_KeyboardEvent &k) {
     if (!k.repeat) sdl_toggle_fullscreen();
     return;
   }
+  if (s == SDLK_PRINTSCREEN) {  // the host's key: the game never sees it
+    if (!k.repeat) post(EV_SNAP);
+    return;
+  }
   int ascii, scan;
   if (view_key(VIEW_SDL, SDL_GetKeyName(s), &ascii, &scan)) post(EV_KEY, ascii, scan);
 }
 
 static void postkey(int ascii, int scan) { post(EV_KEY, ascii, scan); }
 
+// Window events of the host's own: hidden or minimised, the machine stops
+// (sdl_hidden); the focus lost, a captured pointer is let go.
+static void windowevent(const SDL_WindowEvent &w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: sdl_redraw(); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: sdl_hidden(true); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: sdl_hidden(false); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (GRABBED) SDL_SetRelativeMouseMode(SDL_FALSE);
+      GRABBED = false;
+      break;
+  }
+}
+
+// A click in the window while a captured pointer is let go takes it back,
+// and reaches the game no more than its release does.
+static bool regrab(const SDL_MouseButtonEvent &b, bool down) {
+  if (down && PCOPT.grab && !GRABBED) {
+    GRABBED = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    SWALLOW = b.button;
+    return true;
+  }
+  if (!down && SWALLOW == b.button) return SWALLOW = 0, true;
+  return false;
+}
+
 void sdlinput_event(const SDL_Event &e) {
+  if (sdlpad_event(e)) return;
   switch (e.type) {
-    case SDL_QUIT: post(EV_QUIT); break;
+    case SDL_QUIT:
+      sdl_hidden(false);  // a hidden machine could not take the quit
+      post(EV_QUIT);
+      break;
     case SDL_KEYDOWN: keydown(e.key); break;
     case SDL_TEXTINPUT: view_text(e.text.text, postkey); break;
     case SDL_MOUSEMOTION:
-      if (PCOPT.grab) relative(e.motion.xrel, e.motion.yrel);
-      else pointer(e.motion.x, e.motion.y);
+      if (GRABBED) relative(e.motion.xrel, e.motion.yrel);
+      else if (!PCOPT.grab) pointer(e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int bit = buttonbit(e.button.button);
-      if (!bit) break;
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (!bit || regrab(e.button, down)) break;
       if (down == !!(BUTTONS & bit)) break;
       BUTTONS = down ? BUTTONS | bit : BUTTONS & ~bit;
       post(down ? EV_DOWN : EV_UP, bit);
       break;
     }
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        sdl_redraw();
-      break;
+    case SDL_WINDOWEVENT: windowevent(e.window); break;
   }
 }

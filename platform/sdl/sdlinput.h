@@ -12,4 +12,7 @@ void sdlinput_drain();                     // machine thread
 void sdl_screenrect(SDL_Rect *r);
 void sdl_redraw();
 void sdl_toggle_fullscreen();
+// The window minimised or hidden (true) or shown again: the machine's clock
+// and sound stop and go on.
+void sdl_hidden(bool hidden);
 int64_t sdl_now();

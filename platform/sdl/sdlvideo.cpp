@@ -31,6 +31,8 @@
 #include "platform/sdl/sdldraw.h"
 #include "platform/sdl/sdlinput.h"
 #include "platform/sdl/sdlx11.h"
+#include "platform/sdl/sdlpad.h"
+#include "platform/sdl/sdlpause.h"
 #include "platform/sound.h"
 
 static SDL_Window *WIN;
@@ -53,10 +55,10 @@ static bool QUITTING;
 static std::string SHOTFILE;  // a window shot asked for, empty when none
 static uint64_t SHOTSDONE, SHOTSASKED;
 
-int64_t sdl_now() {
-  auto d = std::chrono::steady_clock::now() - T0;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count() * PC_PITHZ / 1000000000;
-}
+static int64_t ns();
+
+// The machine's clock: real time, less the time the window was hidden.
+int64_t sdl_now() { return pause_now(ns()) * PC_PITHZ / 1000000000; }
 
 static void wake() {
   SDL_Event e{};
@@ -127,6 +129,13 @@ static void draw(const char *shot = nullptr) {
 
 void sdl_redraw() {
   if (SHOWNMODE == 0x13) draw();
+}
+
+void sdl_hidden(bool hidden) {
+  if (hidden && SHOWNMODE != 0x13) return;  // the text mode's own hiding of the window
+  if (hidden == pause_on()) return;
+  pause_set(hidden, ns());
+  sdlaudio_pause(hidden);
 }
 
 void sdl_toggle_fullscreen() {
@@ -264,8 +273,9 @@ static void sdl_windowshot(const char *file) {
   DONE.wait_for(g, std::chrono::seconds(2), [&] { return SHOTSDONE >= want || QUITTING; });
 }
 
-// Sleeps until the clock reaches t.
+// Sleeps until the clock reaches t (held while the window is hidden).
 static void sdl_wait_until(int64_t t) {
+  pause_hold();
   int64_t now = sdl_now();
   if (now >= t) return;
   int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
@@ -371,6 +381,7 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
     fitwindow();
   }
   // The machine has printed its last and waits; close up and end.
+  pause_release();
   if (!(SDL_GetWindowFlags(WIN) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))) {
     int w, h;
     SDL_GetWindowSize(WIN, &w, &h);

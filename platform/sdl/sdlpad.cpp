@@ -1,0 +1,96 @@
+#include "platform/sdl/sdlpad.h"
+
+#include <vector>
+
+#include "platform/gamepad.h"
+
+static void (*POST)(pc_evkind, int, int);
+static std::vector<SDL_GameController *> PADS;
+static int ACTIVE = -1;  // the instance whose input counts: the last one touched
+
+bool sdlpad_start(void (*post)(pc_evkind, int, int)) {
+  POST = post;
+  if (!PCOPT.gamepad) return false;
+  return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // the pads there now arrive as "added"
+}
+
+int sdlpad_count() { return (int)PADS.size(); }
+
+static int padaxis(int a) {
+  switch (a) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return PAD_LEFTX;
+    case SDL_CONTROLLER_AXIS_LEFTY: return PAD_LEFTY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PAD_LEFTTRIGGER;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PAD_RIGHTTRIGGER;
+  }
+  return -1;
+}
+
+static int padbutton(int b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return PAD_A;
+    case SDL_CONTROLLER_BUTTON_B: return PAD_B;
+    case SDL_CONTROLLER_BUTTON_START: return PAD_START;
+    case SDL_CONTROLLER_BUTTON_BACK: return PAD_BACK;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_DPLEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_DPRIGHT;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_DPUP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DPDOWN;
+  }
+  return -1;
+}
+
+// A pad taken away (or another taking over) leaves nothing pushed or held.
+static void release() {
+  for (int a = 0; a < PAD_AXES; a++) POST(EV_PAD, a, 0);
+  for (int b = 0; b < PAD_BUTTONS; b++) POST(EV_PADBUTTON, b, 0);
+}
+
+static void touched(SDL_JoystickID id) {
+  if (ACTIVE != id && ACTIVE >= 0) release();
+  ACTIVE = id;
+}
+
+bool sdlpad_event(const SDL_Event &e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController *c = SDL_GameControllerOpen(e.cdevice.which);
+      if (c) PADS.push_back(c);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+      for (size_t i = 0; i < PADS.size(); i++)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(PADS[i])) == e.cdevice.which) {
+          SDL_GameControllerClose(PADS[i]);
+          PADS.erase(PADS.begin() + (long)i);
+          break;
+        }
+      if (e.cdevice.which == ACTIVE) {
+        release();
+        ACTIVE = -1;
+      }
+      return true;
+    case SDL_CONTROLLERAXISMOTION: {
+      int a = padaxis(e.caxis.axis);
+      if (a < 0) return true;
+      touched(e.caxis.which);
+      POST(EV_PAD, a, e.caxis.value);
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      int b = padbutton(e.cbutton.button);
+      if (b < 0) return true;
+      touched(e.cbutton.which);
+      POST(EV_PADBUTTON, b, e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    }
+  }
+  return false;
+}
+
+void sdlpad_close() {
+  for (auto *c : PADS) SDL_GameControllerClose(c);
+  PADS.clear();
+  ACTIVE = -1;
+}

@@ -1,0 +1,150 @@
+// The window's own behaviour on a virtual X display, driven from outside as
+// a desktop would: the PrintScreen key, and the window hidden and shown again.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "tests/harness.h"
+#include "tests/test_png.h"
+#include "tests/xserver.h"
+
+namespace {
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// The game started live in dir on display, not waited for.
+pid_t startlive(const std::string &display, const std::string &dir, const std::vector<std::string> &args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the system's GL libraries keep memory to the end
+    setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1), dup2(out, 2);
+    std::vector<std::string> av = {QUIN_BIN, "--data", QUIN_DATA_DIR};
+    av.insert(av.end(), args.begin(), args.end());
+    std::vector<char *> cv;
+    for (auto &a : av) cv.push_back(&a[0]);
+    cv.push_back(nullptr);
+    execv(cv[0], cv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits up to secs for the game to end; its exit code, or -1 (killed then).
+int waitlive(pid_t pid, double secs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds((int)(secs * 1000));
+  int st = 0;
+  while (waitpid(pid, &st, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      return -1;
+    }
+    usleep(20000);
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// xdotool on the game's window (found by its title, waiting for it to map).
+bool xdo(const std::string &display, const std::string &what) {
+  std::string cmd = "DISPLAY=" + display + " xdotool search --sync --onlyvisible --name \"^Quintrel'95$\" " + what +
+                    " >/dev/null 2>&1";
+  return system(cmd.c_str()) == 0;
+}
+
+bool waitfor(const std::string &file, double secs) {
+  for (int i = 0; i < secs * 50; i++) {
+    if (exists(file)) return true;
+    usleep(20000);
+  }
+  return exists(file);
+}
+
+}  // namespace
+
+// PrintScreen writes the picture of that moment, x3, and never reaches the
+// game; the record keeps it. The boot log stands still until a key, so the
+// picture is the script's shot of it.
+TEST(WindowHost, PrintScreenWritesTheFrameOfItsMoment) {
+  NEEDDATA();
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
+  std::string dir = scratchdir("printscreen");
+  writefile(dir, "s.txt", "150 shot boot.png\n");
+  pid_t pid = startlive(x.display, dir, {"--record", "rec.txt", "--script", "s.txt", "--max-ticks", "700"});
+  ASSERT_TRUE(waitfor(dir + "/boot.png", 10));
+  EXPECT_TRUE(xdo(x.display, "windowfocus --sync key Print"));
+  ASSERT_EQ(waitlive(pid, 20), 3) << readfile(dir + "/out.txt");
+  std::string out = readfile(dir + "/out.txt"), rec = readfile(dir + "/rec.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("screenshot (\\S+/\\.local/share/quintrel95/screenshots/"
+                                                   "quintrel-\\d{8}-\\d{6}\\.png)\n")))
+      << out;
+  EXPECT_TRUE(std::regex_search(rec, std::regex("\n\\d+ screenshot\n"))) << rec;
+  EXPECT_EQ(rec.find(" key "), std::string::npos) << "the key reached the game: " << rec;
+  int w = 0, h = 0;
+  std::vector<uint8_t> big = readpng(m[1], w, h);
+  rgbimage shot = readshot(dir + "/boot.png");
+  ASSERT_EQ(w, 960);
+  ASSERT_EQ(h, 600);
+  ASSERT_FALSE(shot.empty());
+  bool same = true;
+  long lit = 0;
+  for (size_t i = 0; same && i < big.size(); i++) {
+    size_t p = i / 3, c = i % 3;
+    same = big[i] == shot[((p / 960 / 3) * 320 + p % 960 / 3) * 3 + c];
+    lit += big[i] != 0;
+  }
+  EXPECT_TRUE(same) << "the screenshot is not the screen";
+  EXPECT_GT(lit, 1000);
+}
+
+// Hidden, the machine stops: no tick passes, no dump falls due, and it goes
+// on where it was when the window is shown again.
+TEST(WindowHost, AHiddenWindowStopsTheClockAndResumes) {
+  NEEDDATA();
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
+  std::string dir = scratchdir("hidden");
+  writefile(dir, "s.txt", "200 dump a.txt\n500 dump b.txt\n");
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = startlive(x.display, dir, {"--script", "s.txt", "--max-ticks", "800", "!"});
+  ASSERT_TRUE(waitfor(dir + "/a.txt", 10));
+  ASSERT_TRUE(xdo(x.display, "windowunmap"));
+  auto hid = std::chrono::steady_clock::now();
+  // b falls due 1.5 s of the machine's time after a; hidden, 3 s go by without it
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_FALSE(exists(dir + "/b.txt")) << "the machine ran on while hidden";
+  auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(system(("DISPLAY=" + x.display + " xdotool search --name \"^Quintrel'95$\" windowmap >/dev/null 2>&1")
+                         .c_str()) == 0);
+  ASSERT_TRUE(waitfor(dir + "/b.txt", 10)) << "it did not go on";
+  EXPECT_EQ(waitlive(pid, 20), 3) << readfile(dir + "/out.txt");
+  auto end = std::chrono::steady_clock::now();
+  // a at tick 200 and b at 500, 1.5 s apart in the machine's time: the hidden
+  // time came on top, and the run took its 4 s and the hidden 3 s
+  double hidden = std::chrono::duration<double>(shown - hid).count();
+  double total = std::chrono::duration<double>(end - t0).count();
+  EXPECT_EQ(dumpvalue(dir + "/a.txt", "tick"), "200");
+  EXPECT_EQ(dumpvalue(dir + "/b.txt", "tick"), "500");
+  EXPECT_GT(total, 4.0 + hidden - 0.2);
+}
