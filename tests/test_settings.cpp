@@ -234,7 +234,7 @@ TEST(Settings, BadFilesGiveOneWarningAndTheDefaults) {
 
 // A live run: the first start writes the file with every setting; the size
 // the window had at exit is kept in it; --no-config reads and writes nothing.
-TEST(Settings, LiveRunWritesTheFileAndKeepsTheWindowSize) {
+TEST(WindowSettings, LiveRunWritesTheFileAndKeepsTheWindowSize) {
   NEEDDATA();
   Xserver x;
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";

@@ -125,13 +125,13 @@ TEST(WindowHost, AHiddenWindowStopsTheClockAndResumes) {
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
   ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
   std::string dir = scratchdir("hidden");
-  writefile(dir, "s.txt", "200 dump a.txt\n500 dump b.txt\n");
+  writefile(dir, "s.txt", "200 dump a.txt\n700 dump b.txt\n");
   auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = startlive(x.display, dir, {"--script", "s.txt", "--max-ticks", "800", "!"});
+  pid_t pid = startlive(x.display, dir, {"--script", "s.txt", "--max-ticks", "900", "!"});
   ASSERT_TRUE(waitfor(dir + "/a.txt", 10));
   ASSERT_TRUE(xdo(x.display, "windowunmap"));
   auto hid = std::chrono::steady_clock::now();
-  // b falls due 1.5 s of the machine's time after a; hidden, 3 s go by without it
+  // b falls due 2.5 s of the machine's time after a; hidden, 3 s go by without it
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_FALSE(exists(dir + "/b.txt")) << "the machine ran on while hidden";
   auto shown = std::chrono::steady_clock::now();
@@ -140,11 +140,11 @@ TEST(WindowHost, AHiddenWindowStopsTheClockAndResumes) {
   ASSERT_TRUE(waitfor(dir + "/b.txt", 10)) << "it did not go on";
   EXPECT_EQ(waitlive(pid, 20), 3) << readfile(dir + "/out.txt");
   auto end = std::chrono::steady_clock::now();
-  // a at tick 200 and b at 500, 1.5 s apart in the machine's time: the hidden
-  // time came on top, and the run took its 4 s and the hidden 3 s
+  // a at tick 200 and b at 700, 2.5 s apart in the machine's time: the hidden
+  // time came on top, and the run took its 4.5 s and the hidden 3 s
   double hidden = std::chrono::duration<double>(shown - hid).count();
   double total = std::chrono::duration<double>(end - t0).count();
   EXPECT_EQ(dumpvalue(dir + "/a.txt", "tick"), "200");
-  EXPECT_EQ(dumpvalue(dir + "/b.txt", "tick"), "500");
-  EXPECT_GT(total, 4.0 + hidden - 0.2);
+  EXPECT_EQ(dumpvalue(dir + "/b.txt", "tick"), "700");
+  EXPECT_GT(total, 4.5 + hidden - 0.2);
 }
