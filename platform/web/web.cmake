@@ -2,6 +2,7 @@
 # the virtual PC as natively, linked with the libraries scripts/webdeps.sh made
 # from Debian's sources (QUIN_WEBDEPS), into
 #   quintrel-headless.js   the headless runner for Node, on the real file system
+#   quintrel.{js,wasm,data} the page's program, with the data set (QUIN_WEBDATA)
 set(QUIN_WEBDEPS "" CACHE PATH "where scripts/webdeps.sh put include/ and lib/")
 set(QUIN_WEBDATA "" CACHE PATH "the data set the page preloads")
 set(QUIN_WEBOUT ${CMAKE_BINARY_DIR} CACHE PATH "where the runner and the page's files go")
@@ -28,3 +29,27 @@ target_link_options(quintrel-headless PRIVATE ${QUIN_WEBLINK}
   -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1 -sWASM_ASYNC_COMPILATION=0)
 set_target_properties(quintrel-headless PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIN_WEBOUT})
 
+# The page's program: the browser backend, its JavaScript library and page
+# script, the data set preloaded into the virtual file system at /data.
+file(GLOB QUINWEB_SRC CONFIGURE_DEPENDS platform/web/*.cpp)
+add_library(quinweb STATIC ${QUINWEB_SRC})
+target_link_libraries(quinweb PUBLIC quinmachine)
+if(NOT QUIN_WEBDATA)
+  message(FATAL_ERROR "QUIN_WEBDATA is not set (./web sets it)")
+endif()
+set(QUIN_WEBDIR ${CMAKE_SOURCE_DIR}/platform/web)
+add_executable(quintrel platform/entry/main.cpp)
+target_link_libraries(quintrel PRIVATE quinprogram quinheadless quinweb)
+# The waits unwind to the browser and rewind after (Asyncify); only web_sleep
+# and web_ended suspend the program.
+target_link_options(quintrel PRIVATE ${QUIN_WEBLINK}
+  -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['web_sleep','web_ended']" -sASYNCIFY_STACK_SIZE=65536
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=['_main','_web_key','_web_text','_web_pointer','_web_motion','_web_button','_web_layout','_web_dump']"
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
+  --js-library ${QUIN_WEBDIR}/web.js --pre-js ${QUIN_WEBDIR}/page.js
+  --preload-file ${QUIN_WEBDATA}@/data)
+set_target_properties(quintrel PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIN_WEBOUT}
+  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/page.js")
+add_custom_command(TARGET quintrel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${QUIN_WEBDIR}/index.html ${QUIN_WEBOUT}/index.html)

@@ -1,0 +1,279 @@
+// The page's side of the browser build (emscripten --pre-js): the program's
+// arguments, the save folder on the browser's storage, the canvas and its
+// sharp scaling, the listeners, the audio worklet, the read-only hook
+// window.quintrel, and what the page shows when the program ends.
+'use strict';
+var QUINRATE = 44100;          // the mixer's rate (platform/sound.h)
+var QUINRINGMS = 60;           // the most sound the worklet holds
+var QUINQUANTUM = 128;         // frames a worklet renders at a call
+Module.arguments = ['--data', '/data', '--save', '/save'];
+Module.quinReady = false;
+Module.quinLines = [];         // what the program printed, for its last word
+
+Module.print = function(line) { Module.quinLines.push(line); console.log(line); };
+Module.printErr = function(line) { Module.quinLines.push(line); console.warn(line); };
+
+// ---- the save folder: IndexedDB, or memory where the browser refuses it ----------
+var quinPersist = true, quinSyncing = false, quinSyncAgain = false;
+function quinMemoryOnly(why) {
+  if (!quinPersist) return;
+  quinPersist = false;
+  console.warn('quintrel: the browser keeps no storage for this page (' + why +
+               '); the high scores last until the page is closed');
+}
+// Writes the save folder to IndexedDB; called after every file written there
+// is closed or renamed into it. One sync at a time; a write meanwhile syncs
+// again after it. The program runs on while a sync waits for the database, so
+// a file the sync listed may be gone (renamed) when it is read: that sync is
+// made again; only a database that keeps failing means no storage.
+var quinSyncErrors = 0;
+function quinFlush() {
+  if (!quinPersist) return;
+  if (quinSyncing) { quinSyncAgain = true; return; }
+  quinSyncing = true;
+  FS.syncfs(false, function(err) {
+    quinSyncing = false;
+    if (err) {
+      if (++quinSyncErrors >= 3) quinMemoryOnly(err.message || err);
+      else quinSyncAgain = true;
+    } else {
+      quinSyncErrors = 0;
+    }
+    if (quinSyncAgain) { quinSyncAgain = false; quinFlush(); }
+  });
+}
+// Every file written into the save folder, closed or renamed into it, is
+// flushed. (Installed after the first load, whose own writes need none.)
+function quinWatchSaves() {
+  var close = FS.close;
+  FS.close = function(stream) {
+    var path = stream.path || '', wrote = (stream.flags & 3) !== 0;
+    var r = close.apply(this, arguments);
+    if (wrote && path.indexOf('/save/') === 0) quinFlush();
+    return r;
+  };
+  // the score file is written beside its place and renamed over it
+  var rename = FS.rename;
+  FS.rename = function(from, to) {
+    var r = rename.apply(this, arguments);
+    if (String(to).indexOf('/save/') === 0) quinFlush();
+    return r;
+  };
+}
+(Module.preRun = Module.preRun || []).push(function() {
+  FS.mkdir('/save');
+  try {
+    if (!window.indexedDB) throw new Error('no IndexedDB');
+    FS.mount(IDBFS, {}, '/save');
+  } catch (e) {
+    quinMemoryOnly(e.message);
+    return;
+  }
+  addRunDependency('quintrel-save');
+  FS.syncfs(true, function(err) {
+    if (err) quinMemoryOnly(err.message || err);
+    quinWatchSaves();
+    // the program starts once this sync has quite finished
+    setTimeout(function() { removeRunDependency('quintrel-save'); }, 0);
+  });
+});
+
+// ---- the canvas ---------------------------------------------------------------------
+var quinCanvas, quinCtx, quinSmall, quinSmallCtx, quinImage, quinSharp, quinSharpCtx;
+var quinSize = '';
+function quinDraw() {
+  requestAnimationFrame(quinDraw);
+  var dpr = window.devicePixelRatio || 1;
+  var w = Math.max(1, Math.round(quinCanvas.clientWidth * dpr));
+  var h = Math.max(1, Math.round(quinCanvas.clientHeight * dpr));
+  var resized = w + 'x' + h !== quinSize;
+  if (!QUIN.frame && !resized) return;
+  if (resized) { quinCanvas.width = w; quinCanvas.height = h; quinSize = w + 'x' + h; }
+  if (QUIN.frame) {
+    quinImage.data.set(HEAPU8.subarray(QUIN.frame, QUIN.frame + 320 * 200 * 4));
+    quinSmallCtx.putImageData(quinImage, 0, 0);
+    QUIN.frame = 0;
+  }
+  // nearest to the largest integer multiple, then smooth to the 4:3 rectangle
+  var l = Module._web_layout(w, h) >> 2;
+  var x = HEAP32[l], y = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3], k = HEAP32[l + 4];
+  if (quinSharp.width !== 320 * k) { quinSharp.width = 320 * k; quinSharp.height = 200 * k; }
+  quinSharpCtx.imageSmoothingEnabled = false;
+  quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * k, 200 * k);
+  quinCtx.fillStyle = '#000';
+  quinCtx.fillRect(0, 0, w, h);
+  quinCtx.imageSmoothingEnabled = true;
+  quinCtx.imageSmoothingQuality = 'medium';
+  quinCtx.drawImage(quinSharp, x, y, rw, rh);
+}
+
+// ---- sound: an audio worklet with a small ring, started at the first gesture -------------
+var QUINWORKLET = [
+  'class QuintrelSink extends AudioWorkletProcessor {',
+  '  constructor(o) {',
+  '    super();',
+  '    this.cap = o.processorOptions.cap; this.ring = new Float32Array(this.cap * 2);',
+  '    this.head = 0; this.fill = 0; this.wait = true; this.received = 0; this.drops = 0;',
+  '    this.calls = 0; this.peak = 0;',
+  '    this.port.onmessage = (e) => this.push(e.data);',
+  '  }',
+  '  push(f) {',  // full: the oldest go, down to half, as the SDL ring does
+  '    const n = f.length / 2;',
+  '    for (let i = 0; i < n; i++) {',
+  '      if (this.fill === this.cap) {',
+  '        const drop = this.cap - (this.cap >> 1);',
+  '        this.head = (this.head + drop) % this.cap; this.fill -= drop; this.drops++;',
+  '      }',
+  '      const t = (this.head + this.fill) % this.cap;',
+  '      this.ring[2 * t] = f[2 * i]; this.ring[2 * t + 1] = f[2 * i + 1]; this.fill++;',
+  '    }',
+  '    this.received += n;',
+  '  }',
+  '  process(inputs, outputs) {',  // dry: silence until it is half full again
+  '    const l = outputs[0][0], r = outputs[0][1] || l, want = l.length;',
+  '    if (this.wait && this.fill >= this.cap >> 1) this.wait = false;',
+  '    const n = this.wait ? 0 : Math.min(this.fill, want);',
+  '    for (let i = 0; i < n; i++) {',
+  '      const a = this.ring[2 * this.head], b = this.ring[2 * this.head + 1];',
+  '      l[i] = a; r[i] = b; this.head = (this.head + 1) % this.cap;',
+  '      const m = Math.max(Math.abs(a), Math.abs(b)); if (m > this.peak) this.peak = m;',
+  '    }',
+  '    this.fill -= n;',
+  '    if (n < want) { l.fill(0, n); r.fill(0, n); this.wait = true; }',
+  '    if (++this.calls % 2 === 0) {',
+  '      this.port.postMessage({fill: this.fill, received: this.received, drops: this.drops, peak: this.peak});',
+  '      this.peak = 0;',
+  '    }',
+  '    return true;',
+  '  }',
+  '}',
+  "registerProcessor('quintrel-sink', QuintrelSink);"].join('\n');
+var quinAudioTried = false;
+function quinStartAudio() {
+  if (quinAudioTried || QUIN.ended) return;
+  quinAudioTried = true;
+  var AC = window.AudioContext || window.webkitAudioContext;
+  var ctx;
+  try {
+    ctx = new AC({sampleRate: QUINRATE, latencyHint: 'interactive'});
+  } catch (e) {
+    console.warn('quintrel: no sound (' + e.message + ')');
+    return;
+  }
+  var url = URL.createObjectURL(new Blob([QUINWORKLET], {type: 'text/javascript'}));
+  ctx.audioWorklet.addModule(url).then(function() {
+    var cap = Math.floor(QUINRATE * QUINRINGMS / 1000) - QUINQUANTUM;
+    var node = new AudioWorkletNode(ctx, 'quintrel-sink',
+                                    {numberOfInputs: 0, outputChannelCount: [2], processorOptions: {cap: cap}});
+    node.connect(ctx.destination);
+    var a = {ctx: ctx, node: node, posted: 0, received: 0, fill: 0, drops: 0, peak: 0};
+    node.port.onmessage = function(e) {
+      a.fill = e.data.fill; a.received = e.data.received; a.drops = e.data.drops;
+      a.peak = Math.max(a.peak, e.data.peak);
+    };
+    QUIN.audio = a;
+    if (QUIN.hiddenAt === null) ctx.resume();
+  }).catch(function(e) { console.warn('quintrel: no sound (' + e.message + ')'); });
+}
+
+// ---- input --------------------------------------------------------------------------
+function quinFullscreen() {
+  var stage = document.getElementById('stage') || quinCanvas;
+  var p = document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen();
+  if (p && p.catch) p.catch(function() {});
+}
+function quinListen() {
+  var c = quinCanvas;
+  var dpr = function() { return window.devicePixelRatio || 1; };
+  window.addEventListener('keydown', function(e) {
+    if (!Module.quinReady || QUIN.ended) return;
+    quinStartAudio();
+    if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
+      e.preventDefault();
+      if (!e.repeat) quinFullscreen();
+      return;
+    }
+    if (e.ctrlKey || e.metaKey || e.altKey) return;  // the browser's own shortcuts
+    var took = e.key.length === 1 ? ccall('web_text', 'number', ['string'], [e.key])
+                                  : ccall('web_key', 'number', ['string'], [e.key]);
+    if (took && e.key !== 'F12') e.preventDefault();
+  });
+  c.addEventListener('mousemove', function(e) {
+    if (!Module.quinReady) return;
+    if (document.pointerLockElement === c)
+      Module._web_motion(Math.round(e.movementX * dpr()), Math.round(e.movementY * dpr()), c.width, c.height);
+    else Module._web_pointer(Math.round(e.offsetX * dpr()), Math.round(e.offsetY * dpr()), c.width, c.height);
+  });
+  c.addEventListener('mousedown', function(e) {
+    e.preventDefault();
+    if (!Module.quinReady || QUIN.ended) return;
+    quinStartAudio();
+    c.focus();
+    if (document.pointerLockElement !== c && c.requestPointerLock) {
+      try {
+        var p = c.requestPointerLock();
+        if (p && p.catch) p.catch(function() {});
+      } catch (err) { /* the pointer stays free */ }
+    }
+    Module._web_button(e.button, 1);
+  });
+  window.addEventListener('mouseup', function(e) {
+    if (Module.quinReady && !QUIN.ended) Module._web_button(e.button, 0);
+  });
+  c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+  c.addEventListener('wheel', function(e) { e.preventDefault(); }, {passive: false});
+  document.addEventListener('visibilitychange', function() { QUIN.visibility(document.hidden); });
+  var fs = document.getElementById('fullscreen');
+  if (fs) fs.addEventListener('click', quinFullscreen);
+}
+
+// ---- what the page shows -------------------------------------------------------------
+function quinShow(which, text) {
+  var msg = document.getElementById('message');
+  quinCanvas.style.display = which === 'canvas' ? '' : 'none';
+  if (msg) {
+    msg.style.display = which === 'canvas' ? 'none' : '';
+    if (text !== undefined) msg.textContent = text;
+  }
+}
+Module.quinMode = function(mode) { if (mode === 0x13) quinShow('canvas'); };
+Module.quinEnded = function(code) {
+  Module.quinExit = code;
+  if (document.pointerLockElement) document.exitPointerLock();
+  var last = Module.quinLines.filter(function(l) { return l.trim() !== ''; }).pop() || '';
+  if (code !== 0) quinShow('message', last || 'The game stopped (exit code ' + code + ').');
+  else quinShow('message', 'The game has ended. Reload the page to play again.');
+};
+
+Module.onRuntimeInitialized = function() {
+  quinCanvas = document.getElementById('screen');
+  quinCtx = quinCanvas.getContext('2d', {alpha: false});
+  quinSmall = document.createElement('canvas');
+  quinSmall.width = 320; quinSmall.height = 200;
+  quinSmallCtx = quinSmall.getContext('2d');
+  quinImage = quinSmallCtx.createImageData(320, 200);
+  quinSharp = document.createElement('canvas');
+  quinSharpCtx = quinSharp.getContext('2d');
+  quinListen();
+  quinCanvas.focus();
+  Module.quinReady = true;
+  requestAnimationFrame(quinDraw);
+};
+
+// The read-only hook for tests and the curious.
+window.quintrel = Object.freeze({
+  dump: function() { return Module.quinReady ? UTF8ToString(Module._web_dump()) : ''; },
+  readSave: function(name) {
+    try { return FS.readFile('/save/' + name); } catch (e) { return null; }
+  },
+  audio: function() {
+    var a = QUIN.audio;
+    if (!a) return {state: 'none', queuedMs: 0, peak: 0, drops: 0};
+    return {state: a.ctx.state, queuedMs: (a.fill + a.posted - a.received) * 1000 / QUINRATE,
+            peak: a.peak, drops: a.drops};
+  },
+  status: function() {
+    return {ready: Module.quinReady, ended: QUIN.ended, exit: Module.quinExit, mode: QUIN.mode,
+            persistent: quinPersist};
+  },
+});

@@ -1,0 +1,95 @@
+// The browser backend's start, time and end.
+#include "platform/web/webhost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/hostview.h"
+#include "platform/live.h"
+#include "platform/pc.h"
+
+static uint8_t RGBA[320 * 200 * 4];
+static uint8_t LASTFB[64000], LASTDAC[768];
+static bool SHOWN;
+
+int64_t web_now() { return (int64_t)std::floor(web_clock() * (PC_PITHZ / 1000.0)); }
+
+// Gives the page back to the browser until the clock reaches t. The browser's
+// timers are coarse (4 ms once they nest), so a wait may wake a little late;
+// the waits that fell due meanwhile then return at once, without a timer, and
+// the machine is back on real time by the next tick. A machine that is late
+// all the time still yields every 30 ms, so the page stays alive.
+static void web_wait_until(int64_t t) {
+  static double yielded;
+  int64_t now = web_now();
+  if (now < t) {
+    web_sleep((double)(t - now) * 1000.0 / PC_PITHZ);
+    yielded = web_clock();
+  } else if (web_clock() - yielded > 30) {
+    web_sleep(0);
+    yielded = web_clock();
+  }
+}
+
+// Every retrace: a changed screen is converted for the canvas and drawn at the
+// browser's next animation frame (at most once per display refresh).
+static void web_present(const uint8_t *fb, const uint8_t *dac) {
+  if (SHOWN && !memcmp(fb, LASTFB, sizeof LASTFB) && !memcmp(dac, LASTDAC, sizeof LASTDAC)) return;
+  memcpy(LASTFB, fb, sizeof LASTFB);
+  memcpy(LASTDAC, dac, sizeof LASTDAC);
+  SHOWN = true;
+  uint8_t pal[256][4];
+  for (int i = 0; i < 256; i++) {
+    for (int k = 0; k < 3; k++) pal[i][k] = view_dac8(dac[i * 3 + k]);
+    pal[i][3] = 255;
+  }
+  for (int i = 0; i < 64000; i++) memcpy(RGBA + i * 4, pal[fb[i]], 4);
+  web_frame(RGBA);
+}
+
+static void web_video_mode(int mode) {
+  SHOWN = false;
+  web_mode(mode);
+}
+
+static void web_shutdown() {
+  fflush(nullptr);
+  web_ended(PC_EXITCODE);  // never returns: the page keeps the last picture or the message
+}
+
+bool live_start(std::string &err) {
+  pc_backend b{};
+  b.now = web_now;
+  b.wait_until = web_wait_until;
+  b.present = web_present;
+  b.pump = webinput_drain;
+  b.video_mode = web_video_mode;
+  b.shutdown = web_shutdown;
+  if (!PCOPT.nosound) b.audio = webaudio_push;
+  pc_set_backend(b);
+  return true;
+}
+
+// The program runs on the page's thread; each wait unwinds it to the browser.
+void live_run(int (*program)(int, char **), int argc, char **argv) {
+  program(argc, argv);
+  pc_exit(0);
+}
+
+// ---- the page's read-only hook: window.quintrel.dump() --------------------------------
+extern "C" const char *web_dump() {
+  static std::string text;
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&buf, &len);
+  if (!f) return "";
+  pc_dump(f);
+  fclose(f);
+  text.assign(buf, len);
+  free(buf);
+  return text.c_str();
+}

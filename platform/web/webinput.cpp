@@ -1,0 +1,88 @@
+// Host input from the page: keys, the pointer (absolute, or relative while
+// the pointer is locked), buttons. The page's event handlers call in while
+// the program waits; the events reach the machine at its next contact point,
+// at a 5 ms boundary, as the SDL window's do.
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/hostview.h"
+#include "platform/web/webhost.h"
+
+static std::vector<pc_event> INBOX;
+static int MOUSEX = 320, MOUSEY = 100, BUTTONS;
+static double RELX = 320, RELY = 100;
+
+static void post(pc_evkind k, int a = 0, int b = 0) {
+  pc_event e;
+  e.tick = (web_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+  e.kind = k, e.a = a, e.b = b;
+  INBOX.push_back(e);
+}
+
+void webinput_drain() {
+  std::vector<pc_event> got;
+  got.swap(INBOX);
+  for (auto &e : got) {
+    // an event the machine takes late goes in at its next boundary
+    int64_t next = (pc_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+    if (e.tick < next) e.tick = next;
+    pc_post(e);
+  }
+}
+
+static void moved(int x, int y) {
+  if (x == MOUSEX && y == MOUSEY) return;
+  MOUSEX = x, MOUSEY = y;
+  post(EV_MOUSE, x, y);
+}
+
+static void postkey(int ascii, int scan) { post(EV_KEY, ascii, scan); }
+
+extern "C" {
+// A key that gives no character went down: name is KeyboardEvent.key. True
+// when the game takes it (the page then stops the browser's own action).
+int web_key(const char *name) {
+  int ascii, scan;
+  if (!view_key(VIEW_WEB, name, &ascii, &scan)) return 0;
+  post(EV_KEY, ascii, scan);
+  return 1;
+}
+
+// A key gave a character (UTF-8): true when the game takes it.
+int web_text(const char *utf8) {
+  size_t before = INBOX.size();
+  view_text(utf8, postkey);
+  return INBOX.size() > before;
+}
+
+// The pointer at (px, py) of a w x h canvas, in the canvas's pixels.
+void web_pointer(int px, int py, int w, int h) {
+  int x, y;
+  view_pointer(view_fit(w, h), px, py, &x, &y);
+  RELX = x, RELY = y;
+  moved(x, y);
+}
+
+// A locked pointer moved by (dx, dy) canvas pixels.
+void web_motion(int dx, int dy, int w, int h) {
+  view_relative(view_fit(w, h), dx, dy, &RELX, &RELY);
+  moved((int)RELX, (int)RELY);
+}
+
+// Button b of the DOM (0 left, 1 middle, 2 right) went down or up.
+void web_button(int b, int down) {
+  int bit = b == 0 ? 1 : b == 2 ? 2 : b == 1 ? 4 : 0;
+  if (!bit || !!down == !!(BUTTONS & bit)) return;
+  BUTTONS = down ? BUTTONS | bit : BUTTONS & ~bit;
+  post(down ? EV_DOWN : EV_UP, bit);
+}
+
+// The sharp-scaling layout of a w x h canvas: x, y, w, h of the picture and
+// the integer multiple, for the page's drawing.
+const int *web_layout(int w, int h) {
+  static int out[5];
+  view_rect r = view_fit(w, h);
+  out[0] = r.x, out[1] = r.y, out[2] = r.w, out[3] = r.h, out[4] = view_sharp(r);
+  return out;
+}
+}

@@ -1,0 +1,308 @@
+// The page in a real browser: Debian's chromium, headless, driven by
+// playwright-core, against the folder ./web serves. It boots to the boot log,
+// a key gives the splashes and the title, a click starts a game, the mouse
+// steers and the held button fires until the score rises, the sound runs,
+// ESC ends the game, a name goes into the high-score table, and the table is
+// still in the browser's storage after the tab is closed and a new one opened.
+// No console error on any of it.
+//
+// The screens are checked on the canvas's pixels against shots of the same
+// screens from the Node runner (the same program, headless): the parts of
+// them that do not move.
+//
+//   NODE_PATH=<playwright-core's folder> node tests/web/page.test.js
+'use strict';
+const { chromium } = require('playwright-core');
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const top = path.resolve(__dirname, '../..');
+const site = path.join(top, 'build-web');
+const data = path.join(top, 'build', 'data');
+const chromiumbin = process.env.QUIN_CHROMIUM || '/usr/bin/chromium';
+const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+               '--no-first-run', '--disable-quic'];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`web page ${what}: ${ok ? 'ok' : 'FAILED'}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(fn, ms, step = 100) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) return null;
+    await sleep(step);
+  }
+}
+
+// Reference shots from the Node runner: the boot log, the title, the name entry.
+function references() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quinref.'));
+  const run = (seed, ticks, script) => {
+    fs.writeFileSync(path.join(dir, 's.txt'), script);
+    try {
+      execFileSync('node', [path.join(site, 'quintrel-headless.js'), '--headless', '--data', data, '--save', dir,
+                            '--seed', String(seed), '--max-ticks', String(ticks), '--nosound', '--script', 's.txt'],
+                   { cwd: dir, stdio: 'ignore' });
+    } catch (e) { /* the tick limit ends it with code 3 */ }
+  };
+  run(1, 2100, '300 shot boot.png\n350 key space\n2050 shot title.png\n');
+  const game = fs.readFileSync(path.join(top, 'tests/golden/game/script'), 'utf8').split('\n')
+    .filter((l) => /^\d+/.test(l) && Number(l.split(' ')[0]) <= 6300).join('\n') + '\n';
+  run(11, 6310, game);
+  const shot = (n) => fs.readFileSync(path.join(dir, n)).toString('base64');
+  const refs = { boot: shot('boot.png'), title: shot('title.png'), entry: shot('entry.png') };
+  fs.rmSync(dir, { recursive: true, force: true });
+  return refs;
+}
+
+// The parts of each screen that stand still: [x0, y0, x1, y1] of 320 x 200.
+const REGIONS = {
+  boot: [0, 0, 320, 70],        // the banner and the first lines of the log
+  title: [112, 80, 208, 148],   // the panel's text (the spiders pass behind it; its logo jitters)
+  entry: [90, 35, 230, 66],     // the table's head
+};
+
+// Runs in the page: how many of the sampled points of region r on the canvas
+// have the colour of the reference PNG (base64) there, as a fraction.
+async function likeness(page, ref, r) {
+  return page.evaluate(async ([b64, box]) => {
+    if (!window.quintrel || !window.quintrel.status().ready) return 0;
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 320; c.height = 200;
+    const cx = c.getContext('2d');
+    cx.drawImage(img, 0, 0);
+    const want = cx.getImageData(0, 0, 320, 200).data;
+    const screen = document.getElementById('screen');
+    if (screen.style.display === 'none' || !screen.width) return 0;
+    const have = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    const l = Module._web_layout(screen.width, screen.height) >> 2;
+    const rx = HEAP32[l], ry = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3];
+    let same = 0, all = 0;
+    for (let y = box[1]; y < box[3]; y += 2)
+      for (let x = box[0]; x < box[2]; x += 2) {
+        const px = Math.floor(rx + (x + 0.5) * rw / 320), py = Math.floor(ry + (y + 0.5) * rh / 200);
+        const a = (py * screen.width + px) * 4, b = (y * 320 + x) * 4;
+        all++;
+        if (Math.abs(have[a] - want[b]) <= 2 && Math.abs(have[a + 1] - want[b + 1]) <= 2 &&
+            Math.abs(have[a + 2] - want[b + 2]) <= 2) same++;
+      }
+    return same / all;
+  }, [ref, r]);
+}
+
+async function dump(page) {
+  const text = await page.evaluate(() => window.quintrel.dump());
+  const d = {};
+  for (const line of text.split('\n')) {
+    const i = line.indexOf('=');
+    if (i > 0) d[line.slice(0, i)] = line.slice(i + 1);
+  }
+  return d;
+}
+
+// Waits for a screen; when it does not come, what the page showed is kept in
+// build-web/.work/ for a look.
+async function screenis(page, refs, name, ms) {
+  let best = 0;
+  const ok = await until(async () => {
+    const l = await likeness(page, refs[name], REGIONS[name]);
+    best = Math.max(best, l);
+    return l >= 0.98;
+  }, ms, 50);
+  if (!ok) {
+    const shot = path.join(site, '.work', `page-${name}.png`);
+    await page.screenshot({ path: shot });
+    console.log(`   (the ${name} screen never came: at best ${(best * 100).toFixed(1)} % alike; see ${shot})`);
+  }
+  return ok;
+}
+
+// The page with fuzzle.gd cut down to two bytes in its data package (and
+// the package's list), and the Node runner with the same file: the line each
+// shows.
+async function damaged(context, url) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quinbad.'));
+  const bad = path.join(dir, 'data');
+  fs.mkdirSync(bad);
+  for (const f of fs.readdirSync(data)) fs.copyFileSync(path.join(data, f), path.join(bad, f));
+  fs.writeFileSync(path.join(bad, 'fuzzle.gd'), 'XX');
+  fs.writeFileSync(path.join(dir, 's.txt'), '300 key space\n');
+  let out = '';
+  try {
+    execFileSync('node', [path.join(site, 'quintrel-headless.js'), '--headless', '--data', bad, '--save', dir,
+                          '--seed', '1', '--max-ticks', '3000', '--nosound', '--script', 's.txt'], { cwd: dir });
+  } catch (e) { out = String(e.stdout); }
+  fs.rmSync(dir, { recursive: true, force: true });
+  const native = out.split('\n').filter((l) => l.trim()).pop() || '';
+  const js = fs.readFileSync(path.join(site, 'quintrel.js'), 'utf8');
+  const entry = /"filename":\s*"\/data\/fuzzle\.gd",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/;
+  const m = entry.exec(js);
+  const page = await context.newPage();
+  let shown = '';
+  if (m) {
+    const start = Number(m[1]);
+    const pack = Buffer.from(fs.readFileSync(path.join(site, 'quintrel.data')));
+    pack.write('XX', start, 'latin1');
+    const cut = js.replace(entry, `"filename":"/data/fuzzle.gd","start":${start},"end":${start + 2}`);
+    await page.route('**/quintrel.data', (r) => r.fulfill({ body: pack, contentType: 'application/octet-stream' }));
+    await page.route('**/quintrel.js', (r) => r.fulfill({ body: cut, contentType: 'text/javascript' }));
+    await page.goto(url);
+    await until(() => page.evaluate(() => window.quintrel && window.quintrel.status().ready), 20000);
+    await sleep(500);
+    await page.keyboard.press('Space');
+    shown = await until(() => page.evaluate(() => {
+      const msg = document.getElementById('message');
+      return window.quintrel.status().ended && msg.style.display !== 'none' ? msg.textContent : '';
+    }), 10000) || '';
+  }
+  await page.close();
+  return { native, page: shown };
+}
+
+async function main() {
+  const refs = references();
+  const server = spawn('node', [path.join(top, 'scripts/webserve.js'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    server.stdout.on('data', (b) => {
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(b));
+      if (m) resolve(m[0]);
+    });
+    server.on('exit', () => reject(new Error('the server did not start')));
+  });
+  const browser = await chromium.launch({ executablePath: chromiumbin, headless: true, args: flags });
+  const errors = [];
+  try {
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+    const watch = (page) => {
+      page.on('console', (m) => {
+        if (m.type() === 'error') errors.push(m.text());
+        // warnings are shown; the one about this test's own canvas readbacks is not
+        else if (m.type() === 'warning' && !/willReadFrequently/.test(m.text())) console.log(`   warning: ${m.text()}`);
+      });
+      page.on('pageerror', (e) => errors.push(e.message));
+    };
+    let page = await context.newPage();
+    watch(page);
+    const t0 = Date.now();
+    await page.goto(url);
+    const booted = await screenis(page, refs, 'boot', 20000);
+    const tboot = Date.now() - t0;
+    check(booted, `boots to the boot log (${tboot} ms from the page's load)`);
+    await page.keyboard.press('Space');
+    const splash = await until(async () => (await likeness(page, refs.boot, REGIONS.boot)) < 0.5, 5000);
+    check(splash, 'a key leaves the boot log for the splashes');
+    const titled = await screenis(page, refs, 'title', 30000);
+    check(titled, `the splashes give the title (${Date.now() - t0} ms from the page's load)`);
+
+    // a click starts a game; the mouse steers, the held button fires
+    const box = await page.locator('#screen').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.8);
+    await page.mouse.down();
+    await sleep(120);  // a click as a hand makes it: the game looks at the button every tick
+    await page.mouse.up();
+    const playing = await until(async () => Number((await dump(page)).turns) > 20, 10000);
+    check(playing, 'a click starts a game');
+    const before = await dump(page);
+    await page.mouse.down();
+    let x = 0.2;
+    const scored = await until(async () => {
+      x = x > 0.7 ? 0.2 : x + 0.1;
+      await page.mouse.move(box.x + box.width * x, box.y + box.height * 0.85, { steps: 4 });
+      const d = await dump(page);
+      return Number(d.score) > 0 && Number(d.shots) > 0 ? d : null;
+    }, 30000, 300);
+    const moved = await dump(page);
+    await page.mouse.up();
+    check(moved.sx !== before.sx || moved.mx !== before.mx, `the mouse steers the ship (x ${before.sx} to ${moved.sx})`);
+    check(scored, `the held button fires and the score rises (score ${scored ? scored.score : 0})`);
+    const audio = await until(async () => {
+      const a = await page.evaluate(() => window.quintrel.audio());
+      return a.state === 'running' && a.peak > 0.01 ? a : null;
+    }, 5000);
+    check(audio, `the audio context runs and is not silent (peak ${audio ? audio.peak.toFixed(3) : 0},` +
+                 ` ${audio ? audio.queuedMs.toFixed(1) : 0} ms queued)`);
+
+    // a hidden tab stops the machine, and it goes on where it was when shown
+    const hide = (yes) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, yes);
+    await hide(true);
+    await sleep(200);
+    const hidden = Number((await dump(page)).tick);
+    await sleep(1500);
+    const still = Number((await dump(page)).tick);
+    await hide(false);
+    await sleep(500);
+    const shown = Number((await dump(page)).tick);
+    check(still - hidden <= 1 && shown - still >= 50 && shown - still <= 150,
+          `a hidden tab stops the machine and it goes on when shown (ticks ${hidden}, ${still}, ${shown})`);
+
+    // ESC ends the game; after the game-over screens a name goes into the table
+    await page.evaluate(() => document.exitPointerLock && document.exitPointerLock());
+    await page.keyboard.press('Escape');
+    const over = await until(async () => (await dump(page)).gameover === '1', 5000);
+    check(over, 'ESC ends the game');
+    let spaced = 0;
+    const entry = await until(async () => {
+      if ((await likeness(page, refs.entry, REGIONS.entry)) >= 0.98) return true;
+      if (Date.now() - spaced > 4000) {  // the statistics panel waits for a key
+        spaced = Date.now();
+        await page.keyboard.press('Space');
+      }
+      return false;
+    }, 30000, 200);
+    check(entry, 'the game-over screens lead to the name entry');
+    await sleep(300);
+    await page.keyboard.type('web');
+    await page.keyboard.press('Enter');
+    const has = (bytes) => bytes && Buffer.from(bytes).toString('latin1').toLowerCase().includes('web');
+    const saved = await until(async () => has(await page.evaluate(() => {
+      const b = window.quintrel.readSave('quintrel.sco');
+      return b && Array.from(b);
+    })), 5000);
+    check(saved, 'the name is written into the score file');
+    await sleep(1500);  // the browser's storage is written after the file
+
+    // the tab closed and opened again: the table is still there
+    await page.close();
+    page = await context.newPage();
+    watch(page);
+    await page.goto(url);
+    await screenis(page, refs, 'boot', 20000);
+    const kept = await page.evaluate(() => {
+      const b = window.quintrel.readSave('quintrel.sco');
+      return b && Array.from(b);
+    });
+    check(has(kept), 'after the tab is opened again the table holds the name');
+    await page.keyboard.press('Space');
+    check(await screenis(page, refs, 'title', 30000), 'and the game boots on to the title with it');
+    await page.close();
+
+    // a damaged data file: the native runner's message, on the page
+    const fatal = await damaged(context, url);
+    check(fatal.page === fatal.native && fatal.native !== '',
+          `a damaged data file shows the native message on the page ("${fatal.page}")`);
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  check(errors.length === 0, `no console error${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
+  if (failures) process.exit(1);
+}
+
+main().catch((e) => {
+  console.log(`web page: FAILED (${e.message})`);
+  process.exit(1);
+});
