@@ -12,9 +12,10 @@ set -eu
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 export EM_FROZEN_CACHE=1 NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+# (libnemuopl holds the Nuked OPL3 core and adplug's CNemuopl around it)
 # source package = the binary package whose installed version we match
 pkgs=(zlib:zlib1g libpng1.6:libpng16-16 libsamplerate:libsamplerate0 adplug:libadplug-dev)
-want=""
+want="recipe=$(sha256sum "$0" | cut -c1-12) "  # this script: a change to it builds them again
 for p in "${pkgs[@]}"; do
   v=$(dpkg-query -W -f='${source:Version}' "${p#*:}" 2>/dev/null || true)
   [ -n "$v" ] || { echo "webdeps: ${p#*:} is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
@@ -94,14 +95,13 @@ cat >"$obj/srcconfig.h" <<'H'
 #define HAVE_STDINT_H 1
 #define HAVE_VISIBILITY 1
 #define ENABLE_SINC_FAST_CONVERTER 1
-#define ENABLE_SINC_MEDIUM_CONVERTER 1
-#define ENABLE_SINC_BEST_CONVERTER 1
 #define PACKAGE "libsamplerate"
 #define VERSION "0.2.2"
 #define SIZEOF_INT 4
 #define SIZEOF_LONG 4
 H
 cp "$obj/srcconfig.h" "$obj/config.h"
+# the mixer's converter only: the other two's tables would be 1.4 MB of the page
 compile samplerate "$s/src" -DHAVE_CONFIG_H -I"$obj" -I"$s/include" -- samplerate.c src_linear.c src_sinc.c src_zoh.c
 cp "$s/include/samplerate.h" "$inc/"
 a=$(srcdir adplug)
