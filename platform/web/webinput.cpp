@@ -23,8 +23,9 @@ void webinput_drain() {
   std::vector<pc_event> got;
   got.swap(INBOX);
   for (auto &e : got) {
-    // an event the machine takes late goes in at its next boundary
-    int64_t next = (pc_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+    // an event the machine takes late goes in at its next boundary, strictly
+    // ahead, as the window's do: a headless replay applies it there too
+    int64_t next = pc_now() / PC_SCRIPTTICK + 1;
     if (e.tick < next) e.tick = next;
     pc_post(e);
   }
