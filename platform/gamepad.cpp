@@ -5,22 +5,6 @@
 
 #include "platform/machine.h"
 
-static const char *const AXES[PAD_AXES] = {"leftx", "lefty", "lefttrigger", "righttrigger"};
-static const char *const BUTTONS[PAD_BUTTONS] = {"a", "b", "start", "back", "dpleft", "dpright", "dpup", "dpdown"};
-
-int pad_axisindex(const std::string &n) {
-  for (int i = 0; i < PAD_AXES; i++)
-    if (n == AXES[i]) return i;
-  return -1;
-}
-int pad_buttonindex(const std::string &n) {
-  for (int i = 0; i < PAD_BUTTONS; i++)
-    if (n == BUTTONS[i]) return i;
-  return -1;
-}
-const char *pad_axisname(int i) { return i >= 0 && i < PAD_AXES ? AXES[i] : "?"; }
-const char *pad_buttonname(int i) { return i >= 0 && i < PAD_BUTTONS ? BUTTONS[i] : "?"; }
-
 static int AXIS[PAD_AXES];
 static bool DOWN[PAD_BUTTONS];
 static int HELD;            // ticks the pointer has been pushed without a rest

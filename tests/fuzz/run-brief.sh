@@ -32,11 +32,11 @@ together() {
 
 compile() {  # one object of the readers' library, when its source or a header is newer
   local src=$1 obj="$out/obj/$(basename "$1" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/script.h platform/host.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/script.h platform/host.h platform/gamepad.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
 }
-objsrc=(gfx/*.cpp game/hsfile.cpp platform/script.cpp tests/fuzz/fuzzpc.cpp)
+objsrc=(gfx/*.cpp game/hsfile.cpp platform/script.cpp platform/scripthost.cpp tests/fuzz/fuzzpc.cpp)
 objs=()
 for src in "${objsrc[@]}"; do objs+=("$out/obj/$(basename "$src" .cpp).o"); done
 printf '%s\n' "${objsrc[@]}" | together compile
@@ -52,7 +52,8 @@ seeds() {  # a few valid inputs to start from
     fuzz_resindex) printf '146 0 pic\n768 3 pal\n' >"$d/a"; printf '1 2 a\n3 4 pic' >"$d/b" ;;
     fuzz_scores) head -c 170 /dev/zero | tr '\0' 'A' >"$d/full"; printf 'Quin-Wimp!\000\001\002\003\004\005-' >"$d/one" ;;
     fuzz_script) printf '# c\n10 key space\n11 key f1\n12 text hi # c\n13 mouse 639 199\n14 down 3\n15 up 1\n16 shot a.png\n17 dump d.txt\n18 quit\n' >"$d/a"
-                 printf '5 key #\n6 text a#b\n7 key left\n' >"$d/b" ;;
+                 printf '5 key #\n6 text a#b\n7 key left\n' >"$d/b"
+                 printf '1 pad leftx -32768\n2 padbutton dpup 1\n3 screenshot\n' >"$d/c" ;;
     fuzz_resentry) printf '\000\006\006' >"$d/a"; seq 1 300 >>"$d/a" ;;
   esac
 }
