@@ -20,8 +20,12 @@ const server = http.createServer((req, res) => {
   const file = path.join(root, path.normalize(name));
   const inside = file.startsWith(root + path.sep);
   const hidden = name.split('/').some((part) => part.startsWith('.'));
-  if (!inside || hidden || (req.method !== 'GET' && req.method !== 'HEAD')) {
-    res.writeHead(inside ? 405 : 404).end();
+  if (!inside || hidden) {
+    res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+    return;
+  }
+  if (req.method !== 'GET' && req.method !== 'HEAD') {
+    res.writeHead(405).end();
     return;
   }
   fs.stat(file, (err, st) => {
