@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -147,4 +148,50 @@ TEST(WindowHost, AHiddenWindowStopsTheClockAndResumes) {
   EXPECT_EQ(dumpvalue(dir + "/a.txt", "tick"), "200");
   EXPECT_EQ(dumpvalue(dir + "/b.txt", "tick"), "700");
   EXPECT_GT(total, 4.5 + hidden - 0.2);
+}
+
+// The scaling and aspect settings in the window itself: integer scaling puts
+// each screen pixel on a whole block of window pixels, black around it;
+// square pixels leave bars above and below a 4:3 window.
+TEST(WindowHost, ScalingAndAspectInTheWindow) {
+  NEEDDATA();
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  struct { const char *scaling, *aspect; int ww, wh; int rx, ry, rw, rh; } cases[] = {
+      {"integer", "4:3", 1000, 820, 20, 10, 960, 800},  // x3 across, x4 down
+      {"integer", "square", 700, 500, 30, 50, 640, 400},
+      {"smooth", "square", 960, 720, 0, 60, 960, 600},
+  };
+  for (auto &c : cases) {
+    std::string dir = scratchdir("scaling");
+    writefile(dir, "s.txt", "150 shot boot.png\n");
+    std::string win = std::to_string(c.ww) + "x" + std::to_string(c.wh);
+    quinrun r = runprog({QUIN_BIN, "--nosound", "--no-config", "--max-ticks", "200", "--data", QUIN_DATA_DIR, "--save",
+                         dir, "--script", "s.txt", "--window", win, "--scaling", c.scaling, "--aspect", c.aspect},
+                        {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"}, dir);
+    ASSERT_EQ(r.code, 3) << r.err;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = readpng(dir + "/boot.png.window.png", w, h);
+    rgbimage screen = readshot(dir + "/boot.png");
+    ASSERT_EQ(w, c.ww) << c.scaling << " " << c.aspect;
+    ASSERT_EQ(h, c.wh);
+    ASSERT_FALSE(screen.empty());
+    long outside = 0, wrong = 0, inside = 0;
+    for (int y = 0; y < h; y++)
+      for (int xx = 0; xx < w; xx++) {
+        const uint8_t *p = &px[((size_t)y * w + xx) * 3];
+        bool in = xx >= c.rx && xx < c.rx + c.rw && y >= c.ry && y < c.ry + c.rh;
+        if (!in) {
+          outside += p[0] | p[1] | p[2];
+          continue;
+        }
+        inside += (p[0] | p[1] | p[2]) != 0;
+        if (strcmp(c.scaling, "integer")) continue;
+        const uint8_t *s = &screen[((size_t)((y - c.ry) * 200 / c.rh) * 320 + (xx - c.rx) * 320 / c.rw) * 3];
+        wrong += p[0] != s[0] || p[1] != s[1] || p[2] != s[2];
+      }
+    EXPECT_EQ(outside, 0) << c.scaling << " " << c.aspect << ": the borders are not black";
+    EXPECT_EQ(wrong, 0) << c.scaling << " " << c.aspect << ": not whole blocks of the screen's pixels";
+    EXPECT_GT(inside, (long)c.rw * c.rh / 20) << c.scaling << " " << c.aspect;
+  }
 }
