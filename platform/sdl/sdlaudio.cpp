@@ -1,6 +1,6 @@
 // The SDL2 audio device: a small ring between the mixer (on the program's
 // thread) and SDL's callback. The ring is kept at a target fill, at first
-// half of 40 ms less the device's own buffer. When it runs dry the callback
+// half of 40 ms less the device's own buffer, or one device call if more. When it runs dry the callback
 // waits for it to refill to the target before playing on, and when it holds
 // twice the target the oldest frames go down to it, so a late tick or a stall
 // costs one gap or one skip instead of a crackle. Each time it runs dry the
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,8 +88,9 @@ static void SDLCALL audiocallback(void *, Uint8 *stream, int len) { ringtake((in
 static void ringsetup(int rate, size_t devframes) {
   AUDIORATE = rate;
   size_t low = (size_t)rate * 40 / 1000, high = (size_t)rate * 70 / 1000;
-  TARGETLOW = (low > devframes * 2 ? low - devframes : low / 2) / 2;
-  TARGETHIGH = high > devframes * 2 ? high - devframes : high / 2;
+  // at least a device call's worth, or every call would find the ring short
+  TARGETLOW = std::max((low > devframes * 2 ? low - devframes : low / 2) / 2, devframes);
+  TARGETHIGH = std::max(high > devframes * 2 ? high - devframes : high / 2, 2 * TARGETLOW);
   TARGET = TARGETLOW;
   DEVFRAMES = devframes;
   CALM = 0;
@@ -115,11 +117,13 @@ bool sdlaudio_open(int rate) {
   want.freq = rate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 256;
+  // 23 ms a call: a sound server fed 5.8 ms at a time (256 frames) runs dry
+  // whenever a busy machine is late by that much.
+  want.samples = 1024;
   want.callback = audiocallback;
   AUDIODEV = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!AUDIODEV) return false;
-  ringsetup(rate, have.samples ? have.samples : 256);
+  ringsetup(rate, have.samples ? have.samples : 1024);
   SDL_PauseAudioDevice(AUDIODEV, 0);
   return true;
 }
