@@ -7,6 +7,7 @@
 #include "drivers/sb.h"
 #include "game/quin.h"
 #include "game/sprite.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -18,9 +19,7 @@ static void setupgame() {
   PCOPT.save = "/tmp";  // the swap files of the ship-loss interlude go here
   PCOPT.headless = true;
   pc_set_backend(pc_backend{});
-  resetstate();
-  resetclock();
-  vga256reset();
+  program_reset();
   initVGA256();
   setclockint(200);
   setuppages();

@@ -15,13 +15,18 @@ const uint8_t drum_patch_6[11] = {0x00, 0x00, 0x0B, 0x00, 0xA8, 0xD6, 0x4C, 0x4F
 const uint8_t drum_patch_7[11] = {0x01, 0x0C, 0x06, 0x00, 0xF9, 0xF8, 0x68, 0xB5, 0x00, 0x00, 0x01};
 const uint8_t drum_patch_8[11] = {0x02, 0x03, 0x00, 0x05, 0xF7, 0xF5, 0xB5, 0xA5, 0x00, 0x00, 0x01};
 
-uint8_t voice_keyreg[9];
-uint8_t drum_reg;
+namespace {
+struct adlibvars {
+  uint8_t voice_keyreg[9] = {};
+  uint8_t drum_reg = 0;
+};
+adlibvars ADLIB;  // the shadows, their load values above
+}  // namespace
 
-void resetadlib() {
-  for (uint8_t &k : voice_keyreg) k = 0;
-  drum_reg = 0;
-}
+uint8_t (&voice_keyreg)[9] = ADLIB.voice_keyreg;
+uint8_t &drum_reg = ADLIB.drum_reg;
+
+void resetadlib() { ADLIB = adlibvars{}; }
 
 void adout(uint8_t reg, uint8_t value) {
   // The status reads only give the chip time to finish the last write.

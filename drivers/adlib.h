@@ -38,8 +38,8 @@ extern const uint8_t drum_patch_8[11];
 
 // Shadows: the last value meant for B0h + voice, and the rhythm register
 // (BDh) with no drum keyed.
-extern uint8_t voice_keyreg[9];
-extern uint8_t drum_reg;
+extern uint8_t (&voice_keyreg)[9];
+extern uint8_t &drum_reg;
 
 // A note number picks a semitone and an octave: note % 12 is the semitone,
 // and every twelve above 11 raise the block by one on top of the octave
@@ -58,5 +58,5 @@ void playdrum(uint8_t drum);
 void stopdrum(uint8_t drum);
 void initadlib();
 
-// Puts the shadows back to their load values (tests).
+// Puts the shadows back to their load values; called by program_reset.
 void resetadlib();

@@ -2,17 +2,20 @@
 
 #include "drivers/sb.h"
 
-volatile int32_t TICK;
-int32_t clockcounter;
-int32_t clockticks;
-isr_t old_clock;
+namespace {
+struct clockvars {
+  volatile int32_t TICK = 0;
+  int32_t clockcounter = 0, clockticks = 0;
+  isr_t old_clock = nullptr;
+};
+clockvars CLOCK;  // the tick and the timer's state, their load values above
+}  // namespace
 
-void resetclock() {
-  TICK = 0;
-  clockcounter = 0;
-  clockticks = 0;
-  old_clock = nullptr;
-}
+volatile int32_t &TICK = CLOCK.TICK;
+int32_t &clockcounter = CLOCK.clockcounter, &clockticks = CLOCK.clockticks;
+isr_t &old_clock = CLOCK.old_clock;
+
+void resetclock() { CLOCK = clockvars{}; }
 
 void setclockint(uint16_t rate) {
   clockcounter = (int32_t)(1193181L / (uint32_t)rate);

@@ -4,15 +4,20 @@
 #include "drivers/adlib.h"
 #include "drivers/rnd.h"
 
-uint8_t MUSICON;
-uint16_t music_count;
-uint8_t music_beat;
+namespace {
+struct miscvars {
+  uint8_t MUSICON = 0;
+  uint16_t music_count = 0;
+  uint8_t music_beat = 0;
+};
+miscvars MISC;  // the flag and the pattern's counters, their load values above
+}  // namespace
 
-void resetmisc() {
-  MUSICON = 0;
-  music_count = 0;
-  music_beat = 0;
-}
+uint8_t &MUSICON = MISC.MUSICON;
+uint16_t &music_count = MISC.music_count;
+uint8_t &music_beat = MISC.music_beat;
+
+void resetmisc() { MISC = miscvars{}; }
 
 void backgroundmusic() {
   music_count++;

@@ -3,19 +3,24 @@
 
 #include "platform/pc.h"
 
-int16_t MX, MY;
-uint16_t MBUTTON;
-uint8_t MRELEASED;
-// Whether a driver answers: 1 yes, 0 no (a poll then reads no button and
-// leaves the position), FFh not yet asked (a poll then trusts the vector).
-static uint8_t MOUSEPRES = 0xFF;
+namespace {
+struct mousevars {
+  int16_t MX = 0, MY = 0;
+  uint16_t MBUTTON = 0;
+  uint8_t MRELEASED = 0;
+  // Whether a driver answers: 1 yes, 0 no (a poll then reads no button and
+  // leaves the position), FFh not yet asked (a poll then trusts the vector).
+  uint8_t MOUSEPRES = 0xFF;
+};
+mousevars MOUSE;  // the driver's state, its load values above
+}  // namespace
 
-void resetmouse() {
-  MX = MY = 0;
-  MBUTTON = 0;
-  MRELEASED = 0;
-  MOUSEPRES = 0xFF;
-}
+int16_t &MX = MOUSE.MX, &MY = MOUSE.MY;
+uint16_t &MBUTTON = MOUSE.MBUTTON;
+uint8_t &MRELEASED = MOUSE.MRELEASED;
+static uint8_t &MOUSEPRES = MOUSE.MOUSEPRES;
+
+void resetmouse() { MOUSE = mousevars{}; }
 
 static REGS16 mousecall(uint16_t fn) {
   REGS16 r{fn, 0, 0, 0}, o{0, 0, 0, 0};

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-extern int16_t MX, MY;      // position as the driver reports it: x 0..639, y 0..199
-extern uint16_t MBUTTON;    // buttons at the last poll: 1 left, 2 right, 4 middle
-extern uint8_t MRELEASED;   // the last poll found no button down
+extern int16_t &MX, &MY;    // position as the driver reports it: x 0..639, y 0..199
+extern uint16_t &MBUTTON;   // buttons at the last poll: 1 left, 2 right, 4 middle
+extern uint8_t &MRELEASED;  // the last poll found no button down
 
 uint8_t initmouse();  // 1 when a driver answers
 uint8_t getmouse();   // button bits of a new press, else 0
@@ -17,5 +17,5 @@ int16_t userinput(uint8_t flush);
 void showmouse();
 void hidemouse();
 
-// Puts MX, MY, MBUTTON and MRELEASED back to their load values (tests).
+// Puts the driver's state back to its load values; called by program_reset.
 void resetmouse();

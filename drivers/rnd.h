@@ -7,6 +7,8 @@
 extern uint32_t RNDSTATE;
 // Seeds the generator. Called once by the boot sequence with the time of day.
 void srnd(uint32_t seed);
+// The state back to its load value; called by program_reset.
+void resetrnd();
 // The next value 0..32767: state * 22695477 + 1, bits 16-30. Called wherever a
 // random number is drawn; the order of the calls is part of the game.
 int16_t rand15();

@@ -9,39 +9,35 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-uint16_t SBadd = 0x220;
-uint8_t SBdma = 1;
-uint8_t SBtype = 2;
-uint8_t SBpres;
-uint8_t noclick;
-uint8_t SBcurr;
-uint8_t SBprio;
-uint16_t SBDMAaddr, SBDMAcntr, SBDMApage;
-uint8_t *SBbuff;
-uint8_t *aligned[10];
-uint16_t sl[10];
+namespace {
+struct sbvars {
+  uint16_t SBadd = 0x220;
+  uint8_t SBdma = 1;
+  uint8_t SBtype = 2;
+  uint8_t SBpres = 0, noclick = 0, SBcurr = 0, SBprio = 0;
+  uint16_t SBDMAaddr = 0, SBDMAcntr = 0, SBDMApage = 0;
+  uint8_t *SBbuff = nullptr;
+  uint8_t *aligned[10] = {};
+  uint16_t sl[10] = {};
+  uint8_t SBbusy = 0;
+};
+sbvars SB;  // the driver's state, its load values above
+}  // namespace
+
+uint16_t &SBadd = SB.SBadd;
+uint8_t &SBdma = SB.SBdma, &SBtype = SB.SBtype, &SBpres = SB.SBpres, &noclick = SB.noclick;
+uint8_t &SBcurr = SB.SBcurr, &SBprio = SB.SBprio;
+uint16_t &SBDMAaddr = SB.SBDMAaddr, &SBDMAcntr = SB.SBDMAcntr, &SBDMApage = SB.SBDMApage;
+uint8_t *&SBbuff = SB.SBbuff;
+uint8_t *(&aligned)[10] = SB.aligned;
+uint16_t (&sl)[10] = SB.sl;
 // A play request is under way: a refill that interrupts it is skipped.
-static uint8_t SBbusy;
+static uint8_t &SBbusy = SB.SBbusy;
 
 static const uint16_t dmaaddr[4] = {0x00, 0x02, 0x04, 0x06};
 static const uint16_t dmapage[4] = {0x87, 0x83, 0x81, 0x82};
 
-void resetsb() {
-  SBadd = 0x220;
-  SBdma = 1;
-  SBtype = 2;
-  SBpres = 0;
-  noclick = 0;
-  SBcurr = 0;
-  SBprio = 0;
-  SBDMAaddr = SBDMAcntr = SBDMApage = 0;
-  SBbuff = nullptr;
-  for (int i = 0; i < 10; i++) {
-    aligned[i] = nullptr;
-    sl[i] = 0;
-  }
-  SBbusy = 0;
-}
+void resetsb() { SB = sbvars{}; }
 
 // The DSP takes a byte once bit 7 of its write-status port reads 0; the wait,
 // with no time limit, goes through the machine like every other.

@@ -4,17 +4,17 @@
 #pragma once
 #include <cstdint>
 
-extern uint16_t SBadd;   // base port, 220h
-extern uint8_t SBdma;    // DMA channel 0..3, 1
-extern uint8_t SBtype;   // card type, 2
-extern uint8_t SBpres;   // a card was found and the buffer allocated
-extern uint8_t noclick;  // type above 5: start a sound without halting the last
-extern uint8_t SBcurr;   // slot most recently started
-extern uint8_t SBprio;   // priority of the sound now playing
-extern uint16_t SBDMAaddr, SBDMAcntr, SBDMApage;  // the channel's ports
-extern uint8_t *SBbuff;      // the 262144-byte buffer
-extern uint8_t *aligned[10]; // start of each slot's area
-extern uint16_t sl[10];      // length of the sound in each slot
+extern uint16_t &SBadd;   // base port, 220h
+extern uint8_t &SBdma;    // DMA channel 0..3, 1
+extern uint8_t &SBtype;   // card type, 2
+extern uint8_t &SBpres;   // a card was found and the buffer allocated
+extern uint8_t &noclick;  // type above 5: start a sound without halting the last
+extern uint8_t &SBcurr;   // slot most recently started
+extern uint8_t &SBprio;   // priority of the sound now playing
+extern uint16_t &SBDMAaddr, &SBDMAcntr, &SBDMApage;  // the channel's ports
+extern uint8_t *&SBbuff;     // the 262144-byte buffer
+extern uint8_t *(&aligned)[10]; // start of each slot's area
+extern uint16_t (&sl)[10];   // length of the sound in each slot
 
 void SBstart();  // SBinit, blank.dig into slot 2, play it, speaker on
 void SBinit();
@@ -27,5 +27,5 @@ void SBspeaker(uint16_t on);
 void SBhalt();
 void SBcontinue();
 
-// Puts every setting above back to its load value, no card (tests).
+// Puts every setting above back to its load value, no card; called by program_reset.
 void resetsb();

@@ -5,20 +5,21 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-int16_t XStart = 30, XEnd = 290, MinY = 100, Decay = 7, MinFire = 50, RootRand = 20;
-uint8_t FireIncrease = 10;
-uint32_t SEED = 0x92485AF6u;
+namespace {
+struct firevars {
+  int16_t XStart = 30, XEnd = 290, MinY = 100, Decay = 7, MinFire = 50, RootRand = 20;
+  uint8_t FireIncrease = 10;
+  uint32_t SEED = 0x92485AF6u;
+};
+firevars FIRE;  // the settings and the generator, their load values above
+}  // namespace
 
-void resetfire() {
-  XStart = 30;
-  XEnd = 290;
-  MinY = 100;
-  Decay = 7;
-  MinFire = 50;
-  RootRand = 20;
-  FireIncrease = 10;
-  SEED = 0x92485AF6u;
-}
+int16_t &XStart = FIRE.XStart, &XEnd = FIRE.XEnd, &MinY = FIRE.MinY, &Decay = FIRE.Decay;
+int16_t &MinFire = FIRE.MinFire, &RootRand = FIRE.RootRand;
+uint8_t &FireIncrease = FIRE.FireIncrease;
+uint32_t &SEED = FIRE.SEED;
+
+void resetfire() { FIRE = firevars{}; }
 
 // A single shift and a conditional XOR: cheap enough for two calls a pixel.
 static inline void firestep() {

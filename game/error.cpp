@@ -6,8 +6,6 @@
 #include "game/quin.h"
 #include "platform/pc.h"
 
-uint8_t STARTMODE = 3;
-
 void cleanup() { clrclockint(); }
 
 void textmode() {

@@ -11,8 +11,8 @@ struct titlespider {
   uint8_t count;   // animation count, wraps at 256, never reset
   uint8_t first;   // first frame: 0 for the first spider, 5 for the second
 };
-extern titlespider ts[2];
-extern uint8_t tspass;                // pass count; its low bit picks the spider
+extern titlespider (&ts)[2];
+extern uint8_t &tspass;               // pass count; its low bit picks the spider
 extern const char speedname[5][8];   // indexed by speed; six characters each
 
 void dotitlespider(uint8_t n);

@@ -13,13 +13,18 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-char name[11] = "";
-static uint8_t blink = 0;  // the cursor's blink colour; its start is arbitrary
+namespace {
+struct hsvars {
+  char name[11] = "";
+  uint8_t blink = 0;  // the cursor's blink colour; its start is arbitrary
+};
+hsvars HS;  // the name being typed and the cursor, their load values above
+}  // namespace
 
-void resethighscore() {
-  memset(name, 0, sizeof name);
-  blink = 0;
-}
+char (&name)[11] = HS.name;
+static uint8_t &blink = HS.blink;
+
+void resethighscore() { HS = hsvars{}; }
 
 uint8_t scorerow(const hsentry *t, uint32_t s) {
   for (uint8_t i = 0; i < 10; i++)

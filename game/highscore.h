@@ -14,7 +14,7 @@ struct hsentry {
 constexpr int HSREC = 17;
 constexpr int HSFILE = 10 * HSREC;
 
-extern char name[11];  // the name being edited: 10 characters and a NUL
+extern char (&name)[11];  // the name being edited: 10 characters and a NUL
 
 void defaultentry(hsentry &e);  // "Quin-Wimp!", 0, 0, '-'
 void packentry(const hsentry &e, uint8_t *rec);

@@ -35,7 +35,6 @@ void setuppages() { setpages(); }
 // The player closed the window. While a name is typed into the high-score
 // table the quit waits until the table is written, so the score is kept:
 // the name is taken as it stands.
-uint8_t NAMEENTRY, QUITASKED;
 void playerquit() {
   if (NAMEENTRY) {
     QUITASKED = 1;
@@ -44,19 +43,11 @@ void playerquit() {
   exitgame();
 }
 
+// The game-start values (the state's own, in game/state.cpp) and an empty
+// collision page; the rest of the state carries over from the last game.
 void initvars() {
-  sx = 155, sy = 160, ox = oy = 0;
-  score = 0;
-  shotdelay = 0;
-  snakespeed = 14, spiderdelay = 0;
-  shots = hits = 0;
-  ships = 3, level = 1, gameover = 0;
-  spidernum = snakekills = spiderkills = 0;
-  overloads = turns = 0;
-  levelturn = 0;
+  startvars();
   memset(collscreen, 0, 64000);
-  memset(mushmap, 0, sizeof mushmap);
-  nukes = 0;
 }
 
 void jingle(const char *file, uint8_t priority) {

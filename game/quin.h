@@ -28,26 +28,31 @@ struct shotentry {
   uint8_t boom;    // explosion steps left, 0 while flying
 };
 
-// ---- game state (load values in game/state.cpp, game-start values in initvars)
-extern uint16_t sx, sy, ox, oy;
-extern uint32_t score;
-extern uint8_t shotdelay;
-extern int16_t snakespeed, spiderdelay;
-extern uint16_t shots, hits;
-extern uint8_t ships, level, gameover, faststart, restart;
-extern uint8_t spidernum, snakekills, spiderkills;
-extern int32_t overloads, turns;
-extern uint16_t levelturn;
-extern uint8_t speed, cirzo, kills;
-extern uint16_t my, mx, button;
-extern shotentry shot[10];
-extern actor inv[40];
-extern uint8_t nukes;
-extern uint8_t mushmap[600];
-extern int16_t snakedelay;
+// ---- game state (its load values in game/state.cpp) ----------------------------
+// The names are references into the module's two parts: what every game starts
+// from again (initvars), and what only the load sets.
+extern uint16_t &sx, &sy, &ox, &oy;
+extern uint32_t &score;
+extern uint8_t &shotdelay;
+extern int16_t &snakespeed, &spiderdelay;
+extern uint16_t &shots, &hits;
+extern uint8_t &ships, &level, &gameover, &faststart, &restart;
+extern uint8_t &spidernum, &snakekills, &spiderkills;
+extern int32_t &overloads, &turns;
+extern uint16_t &levelturn;
+extern uint8_t &speed, &cirzo, &kills;
+extern uint16_t &my, &mx, &button;
+extern shotentry (&shot)[10];
+extern actor (&inv)[40];
+extern uint8_t &nukes;
+extern uint8_t (&mushmap)[600];
+extern int16_t &snakedelay;
 
-// Puts every global above back to its load value (tests start from here).
+// Puts every global above back to its load value; called by program_reset.
 void resetstate();
+
+// Puts the part that every game starts from back to its values; called by initvars.
+void startvars();
 
 // ---- the spine (game/main.cpp) -------------------------------------------------------
 int dosmain(int argc, char **argv);  // the program's entry point as DOS starts it
@@ -88,13 +93,13 @@ void dokeys(uint8_t k);
 void dohighscore(uint8_t allow);
 void exitgame();
 // Closing the window: the player's quit, put off while a name is typed.
-extern uint8_t NAMEENTRY, QUITASKED;
+extern uint8_t &NAMEENTRY, &QUITASKED;
 void playerquit();
 void exp3D(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t light, uint8_t dark, uint8_t fill);
 void shipzoomin();
 void cleanup();
 // The text mode in force when the program started, and the switch back to it.
-extern uint8_t STARTMODE;
+extern uint8_t &STARTMODE;
 void textmode();
 
 // Sounds for slot 1, in the three steps every such sound takes.

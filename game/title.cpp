@@ -11,15 +11,19 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-titlespider ts[2] = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 5}};
-uint8_t tspass = 0;
+namespace {
+struct titlevars {
+  titlespider ts[2] = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 5}};
+  uint8_t tspass = 0;
+};
+titlevars TITLE;  // the title spiders and the pass count, their load values above
+}  // namespace
+
+titlespider (&ts)[2] = TITLE.ts;
+uint8_t &tspass = TITLE.tspass;
 const char speedname[5][8] = {"blank ", "Fast! ", "Normal", "Slow..", "blank "};
 
-void resettitle() {
-  ts[0] = {0, 0, 0, 0, 0, 0};
-  ts[1] = {0, 0, 0, 0, 0, 5};
-  tspass = 0;
-}
+void resettitle() { TITLE = titlevars{}; }
 
 void dotitlespider(uint8_t n) {
   titlespider &s = ts[n];

@@ -5,16 +5,22 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-uint16_t WORKPAGE, BACKPAGE, COLLPAGE;
-uint8_t *VIDEO = MEM, *backscreen = MEM, *workscreen = MEM, *collscreen = MEM;
+namespace {
+struct pagevars {
+  uint16_t WORKPAGE = 0, BACKPAGE = 0, COLLPAGE = 0;
+  uint8_t *VIDEO = MEM, *backscreen = MEM, *workscreen = MEM, *collscreen = MEM;
+};
+pagevars PAGES;  // the page globals, their load values above (until setpages)
+}  // namespace
+
+uint16_t &WORKPAGE = PAGES.WORKPAGE, &BACKPAGE = PAGES.BACKPAGE, &COLLPAGE = PAGES.COLLPAGE;
+uint8_t *&VIDEO = PAGES.VIDEO, *&backscreen = PAGES.backscreen, *&workscreen = PAGES.workscreen;
+uint8_t *&collscreen = PAGES.collscreen;
 uint8_t *const backscreenraw = MEM + PC_BACKRAW;
 uint8_t *const workscreenraw = MEM + PC_WORKRAW;
 uint8_t *const collscreenraw = MEM + PC_COLLRAW;
 
-void resetpages() {
-  WORKPAGE = BACKPAGE = COLLPAGE = 0;
-  VIDEO = backscreen = workscreen = collscreen = MK_FP(0, 0);
-}
+void resetpages() { PAGES = pagevars{}; }
 
 void setpages() {
   WORKPAGE = VGASEG;

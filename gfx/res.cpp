@@ -7,15 +7,22 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-FILE *FRD;
-char RESNAME[14];
-int32_t FLEN;
+namespace {
+struct resvars {
+  FILE *FRD = nullptr;
+  char RESNAME[14] = "";
+  int32_t FLEN = 0;
+};
+resvars RES;  // the open archive, its load values above
+}  // namespace
+
+FILE *&FRD = RES.FRD;
+char (&RESNAME)[14] = RES.RESNAME;
+int32_t &FLEN = RES.FLEN;
 
 void resetres() {
   if (FRD) fclose(FRD);
-  FRD = nullptr;
-  RESNAME[0] = 0;
-  FLEN = 0;
+  RES = resvars{};
 }
 
 // RESNAME holds at most nine characters of base name and ".res".

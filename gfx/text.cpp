@@ -5,15 +5,18 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-int16_t FONTX, FONTY;
-uint8_t FONTCOLOR = 15;
-uint8_t FONTBACK = 16;
+namespace {
+struct fontvars {
+  int16_t FONTX = 0, FONTY = 0;
+  uint8_t FONTCOLOR = 15, FONTBACK = 16;
+};
+fontvars FONTVARS;  // the cursor and the colours, their load values above
+}  // namespace
 
-void resetfont() {
-  FONTX = FONTY = 0;
-  FONTCOLOR = 15;
-  FONTBACK = 16;
-}
+int16_t &FONTX = FONTVARS.FONTX, &FONTY = FONTVARS.FONTY;
+uint8_t &FONTCOLOR = FONTVARS.FONTCOLOR, &FONTBACK = FONTVARS.FONTBACK;
+
+void resetfont() { FONTVARS = fontvars{}; }
 
 // What a character without a glyph draws: the outline of its 5 x 5 design.
 static const uint8_t NOGLYPH[36] = {

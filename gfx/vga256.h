@@ -21,11 +21,11 @@ constexpr uint16_t SCRW = 320, SCRH = 200;
 constexpr uint16_t PAGESIZE = 64000;    // 320 x 200
 constexpr uint16_t RAWSIZE = 64336;     // 16 bytes of alignment slack, 200 rows and a spare one
 
-extern uint16_t WORKPAGE;  // segment every drawing routine writes to (A000h, the display)
-extern uint16_t BACKPAGE;  // segment of the back page: the bare play-field background
-extern uint16_t COLLPAGE;  // segment of the collision page: one sprite id per pixel
-extern uint8_t *VIDEO;     // the display, A000h:0000h, whatever WORKPAGE says
-extern uint8_t *backscreen, *workscreen, *collscreen;  // each page's segment at offset 0
+extern uint16_t &WORKPAGE; // segment every drawing routine writes to (A000h, the display)
+extern uint16_t &BACKPAGE; // segment of the back page: the bare play-field background
+extern uint16_t &COLLPAGE; // segment of the collision page: one sprite id per pixel
+extern uint8_t *&VIDEO;    // the display, A000h:0000h, whatever WORKPAGE says
+extern uint8_t *&backscreen, *&workscreen, *&collscreen;  // each page's segment at offset 0
 // The three far arrays, RAWSIZE bytes each, at fixed places of the machine's
 // memory. The back and collision pages start at the first paragraph after the
 // start of their array; workscreenraw's first 64000 bytes are the save area
@@ -100,9 +100,9 @@ void gdreadimage(FILE *f, const char *name, uint8_t *image, uint32_t size);
 // ---- font and text (font.cpp, text.cpp) ---------------------------------------------
 constexpr uint8_t FONTXS = 6, FONTYS = 6;
 extern const uint8_t *const FONT;  // 65 * 36 bytes: glyphs of codes 32..96, 6 x 6 bytes, 1 = ink
-extern int16_t FONTX, FONTY;         // the cursor: top-left of the next character
-extern uint8_t FONTCOLOR;            // ink, 15 at load
-extern uint8_t FONTBACK;             // cell background, 16 at load; 0 is transparent
+extern int16_t &FONTX, &FONTY;        // the cursor: top-left of the next character
+extern uint8_t &FONTCOLOR;          // ink, 15 at load
+extern uint8_t &FONTBACK;           // cell background, 16 at load; 0 is transparent
 void resetfont();                    // cursor 0, 0; colours 15 and 16
 void putchr(int16_t x, int16_t y, char ch);
 void gprint(const char *s);
@@ -116,9 +116,9 @@ void savescreen(const char *path);  // the 64000 bytes of the work page to the f
 void loadscreen(const char *path);  // up to 64000 bytes of the file into the work page
 
 // ---- resource archive (res.cpp) ------------------------------------------------------------
-extern FILE *FRD;        // the open index, from openres to closeres
-extern char RESNAME[14]; // "%s.rd", then "%s.res" of the base name
-extern int32_t FLEN;     // length field of the index entry read last
+extern FILE *&FRD;       // the open index, from openres to closeres
+extern char (&RESNAME)[14]; // "%s.rd", then "%s.res" of the base name
+extern int32_t &FLEN;    // length field of the index entry read last
 void resetres();         // closes the index; RESNAME empty, FLEN 0
 void openres(const char *base);
 void closeres();

@@ -15,6 +15,7 @@
 #include "drivers/sb.h"
 #include "game/quin.h"
 #include "game/sprite.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "tests/test_events.h"
@@ -69,16 +70,8 @@ class Gotchya : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resetstate();
-    resetadlib();
-    resetsb();
-    resetmouse();
-    resetclock();
-    save = std::filesystem::temp_directory_path() /
-           ("quin-gotchya-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(save);
+    program_reset();
+    save = scratchdir("gotchya");
     PCOPT.save = save.string();
     PCOPT.data = QUIN_DATA_DIR;
     initVGA256();
@@ -101,7 +94,6 @@ class Gotchya : public ::testing::Test {
   }
   void TearDown() override {
     clrclockint();
-    std::filesystem::remove_all(save);
   }
   bool shipgone() {
     for (int r = 0; r < 12; r++)

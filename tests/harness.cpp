@@ -28,13 +28,17 @@ const auto *SWEEPER = ::testing::AddGlobalTestEnvironment(new Sweeper);
 }  // namespace
 
 std::string scratchdir(const std::string &tag) {
-  const char *t = getenv("TMPDIR");
-  std::string tmpl = std::string(t && *t ? t : "/tmp") + "/quin-" + tag + "-XXXXXX";
+  std::error_code ec;
+  std::string tmpl = (std::filesystem::temp_directory_path(ec) / ("quin-" + tag + "-XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back(0);
   char *d = mkdtemp(buf.data());
-  if (d) SCRATCH.push_back(d);
-  return d ? d : "";
+  if (!d) {
+    ADD_FAILURE() << "cannot make a scratch directory " << tmpl;
+    return "";
+  }
+  SCRATCH.push_back(d);
+  return d;
 }
 
 std::string writefile(const std::string &dir, const std::string &name, const std::string &text) {

@@ -14,7 +14,11 @@ struct quinrun {
   std::string dir;     // the scratch directory the run used (its --save and cwd)
 };
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory of the test's under the system's temporary
+// directory ($TMPDIR, else /tmp). Every test makes its scratch directories
+// here, never by a name of its own, so that suites running side by side never
+// share one; they are removed when the whole run has passed (QUIN_KEEP=1
+// keeps them), and kept for a look when it failed.
 std::string scratchdir(const std::string &tag);
 // Writes text to dir/name and returns the full path.
 std::string writefile(const std::string &dir, const std::string &name, const std::string &text);

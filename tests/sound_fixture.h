@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/reset.h"
 #include "drivers/clock.h"
 #include "drivers/digfile.h"
 #include "drivers/sb.h"
@@ -35,23 +36,15 @@ class SoundMachine : public ::testing::Test {
   void boot(const char *blaster = nullptr) {
     PCOPT = pc_options{};
     PCOPT.headless = true;
-    char tmpl[] = "/tmp/quinsoundXXXXXX";
-    if (dir.empty()) dir = mkdtemp(tmpl);
+    if (dir.empty()) dir = scratchdir("sound");
     PCOPT.data = dir;
     if (blaster) PCOPT.env.push_back(std::string("BLASTER=") + blaster);
     pc_reset();
-    vga256reset();
+    program_reset();
     initVGA256();
-    resetfont();
-    resetsb();
-    resetclock();
   }
   void SetUp() override { boot(); }
   void TearDown() override {
-    if (!dir.empty()) {
-      std::string cmd = "rm -rf '" + dir + "'";
-      if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
-    }
     PCOPT = pc_options{};
   }
   // Writes samples as a .dig file (scrambled as the data build writes them).

@@ -7,6 +7,7 @@
 #include "drivers/adlib.h"
 #include "drivers/misc.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/sounddev.h"
@@ -19,9 +20,7 @@ class Adlib : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_reset();
-    resetadlib();
-    resetmisc();
-    resetstate();
+    program_reset();
     opl_trace(true);
   }
   void TearDown() override { opl_trace(false); }

@@ -16,6 +16,7 @@
 #include "drivers/sb.h"
 #include "game/front.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "tests/test_events.h"
@@ -56,16 +57,8 @@ class Boot : public ::testing::Test {
   void SetUp() override {
     pc_reset();
     pc_mouse_present(true);
-    vga256reset();
-    resetstate();
-    resetclock();
-    resetadlib();
-    resetmouse();
-    resetsb();
-    resetmisc();
-    char tmpl[] = "/tmp/quinbootXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    program_reset();
+    dir = scratchdir("boot");
     PCOPT.save = dir;
     PCOPT.data = dir;
   }
@@ -73,8 +66,6 @@ class Boot : public ::testing::Test {
     pc_set_dump_hook(nullptr);
     pc_mouse_present(true);
     PCOPT.max_ticks = -1;
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)system(cmd.c_str());
     PCOPT.save.clear();
     PCOPT.data = ".";
   }

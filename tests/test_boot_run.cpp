@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/front.h"
+#include "game/reset.h"
 #include "tests/test_frontend_fix.h"
 #include "tests/harness.h"
 
@@ -15,15 +16,8 @@ class BootRun : public ::testing::Test {
     NEEDDATA();
     pc_reset();
     pc_mouse_present(true);
-    vga256reset();
-    resetstate();
-    resetclock();
-    resetadlib();
-    resetmouse();
-    resetsb();
-    save = std::filesystem::temp_directory_path() / ("quin-bootrun-" + std::to_string(getpid()));
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
+    program_reset();
+    save = scratchdir("bootrun");
     PCOPT.save = save.string();
     PCOPT.data = QUIN_DATA_DIR;
     PCOPT.env.push_back("BLASTER=A220 D1 T2");
@@ -37,8 +31,6 @@ class BootRun : public ::testing::Test {
     PCOPT.env.clear();
     PCOPT.save.clear();
     PCOPT.data = ".";
-    std::error_code ec;
-    if (!save.empty()) std::filesystem::remove_all(save, ec);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/reset.h"
 #include "drivers/clock.h"
 #include "sound_fixture.h"
 #include "platform/host.h"
@@ -28,7 +29,7 @@ void watch(uint16_t port, uint8_t value) {
 struct Clock : ::testing::Test {
   void SetUp() override {
     pc_reset();
-    resetclock();
+    program_reset();
     WRITES.clear();
     pc_watch_ports(watch);
   }

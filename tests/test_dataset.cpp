@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -301,8 +302,6 @@ TEST(DataSet, TheBuildIsReproducible) {
   std::vector<std::string> b = names(dir + "/data");
   EXPECT_GT(b.size(), 100u);
   for (auto &n : b) EXPECT_EQ(readfile(datafile(n)), readfile(dir + "/data/" + n)) << n << " differs";
-  std::string cmd = "rm -rf '" + dir + "'";
-  EXPECT_EQ(system(cmd.c_str()), 0);
 #endif
 }
 
@@ -425,8 +424,7 @@ const std::string &sessionshots() {
   };
   for (const Session &x : sessions) {
     std::string dir = root + "/" + x.name;
-    std::string cmd = "mkdir -p '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    std::filesystem::create_directories(dir);
     quinrun r = runquin(x.args, x.script, dir);
     EXPECT_EQ(r.code, 3) << x.name << r.err;
   }
@@ -513,8 +511,6 @@ TEST(DataSet, EveryTextStandsOutAtThreeToOne) {
                             << (int)s.bg[2] << ")";
   }
   EXPECT_GT(checked, 400);
-  std::string cmd = "rm -rf '" + root + "'";
-  EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 // The two spiders crawling over the title's night sky stand out from it at

@@ -14,6 +14,7 @@
 #include "effects/star.h"
 #include "fmwatch.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -25,10 +26,7 @@ class Exp3D : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resetstate();
-    resetadlib();
-    resetclock();
+    program_reset();
     initVGA256();
     setpages();
     memset(VIDEO, 3, PAGESIZE);
@@ -178,9 +176,7 @@ struct zoomwatch {
 
 TEST_F(Exp3D, ShipZoomShrinksTheShipIntoTheStars) {
   namespace fs = std::filesystem;
-  fs::path data = fs::temp_directory_path() /
-                  ("quin-zoom-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::create_directories(data);
+  fs::path data = scratchdir("zoom");
   std::vector<uint8_t> pal(768);
   for (int i = 0; i < 768; i++) pal[i] = (uint8_t)(i * 5 % 64);
   writebytes((data / "standard.pd").string(), pal);
@@ -197,7 +193,6 @@ TEST_F(Exp3D, ShipZoomShrinksTheShipIntoTheStars) {
   shipzoomin();
   double ms = (pc_now() - t0) * 1000.0 / PC_PITHZ;
   clrclockint();
-  fs::remove_all(data);
   std::set<int> all;
   for (int n = 2; n <= 190; n++) all.insert(n);
   EXPECT_EQ(zoomwatch::sizes, all) << "every frame from 190 down to 2";

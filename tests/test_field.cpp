@@ -16,15 +16,13 @@ class Screen : public Field {
   std::string dir, olddata;
   void SetUp() override {
     Field::SetUp();
-    char tmpl[] = "/tmp/quinfieldXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = scratchdir("field");
     olddata = PCOPT.data;
     PCOPT.data = dir;
   }
   void TearDown() override {
     PCOPT.data = olddata;
-    std::string cmd = "rm -rf " + dir;
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    Field::TearDown();
   }
   // A w x h GD file whose every pixel is `colour` (0 leaves it transparent).
   void writegd(const char *name, int w, int h, uint8_t colour) {

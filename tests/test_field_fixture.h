@@ -18,9 +18,11 @@
 #include "game/field.h"
 #include "game/quin.h"
 #include "game/sprite.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/harness.h"
 
 namespace fieldtest {
 
@@ -137,9 +139,7 @@ class Field : public ::testing::Test {
   std::string sounddir, olddatadir;
   void withsounds() {
     withcard();
-    char tmpl[] = "/tmp/quinfieldsndXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    sounddir = tmpl;
+    sounddir = scratchdir("fieldsnd");
     olddatadir = PCOPT.data;
     PCOPT.data = sounddir;
     for (int k = 0; k < 17; k++) {
@@ -163,18 +163,11 @@ class Field : public ::testing::Test {
   void TearDown() override {
     if (sounddir.empty()) return;
     PCOPT.data = olddatadir;
-    std::string cmd = "rm -rf '" + sounddir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
   }
 
   void SetUp() override {
     pc_reset();
-    resetstate();
-    resetsprites();
-    vga256reset();
-    resetsb();
-    resetadlib();
-    resetmouse();
+    program_reset();
     initVGA256();
     setpages();
     memset(backscreen, BACKCOLOUR, 64320);

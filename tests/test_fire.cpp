@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/reset.h"
 #include "effects/fire.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
@@ -45,8 +46,7 @@ class FireFrame : public ::testing::Test {
   uint8_t root[320];
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resetfire();
+    program_reset();
     WORKPAGE = VGASEG;
     VIDEO = SEGPTR(VGASEG);
     memset(VIDEO, 0, 64000);

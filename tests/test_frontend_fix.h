@@ -19,6 +19,7 @@
 #include "drivers/mouse.h"
 #include "drivers/sb.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "tests/test_events.h"
@@ -121,17 +122,8 @@ class Machine : public ::testing::Test {
   void SetUp() override {
     NEEDDATA();
     pc_reset();
-    vga256reset();
-    resetstate();
-    resetadlib();
-    resetsb();
-    resetmouse();
-    resetclock();
-    save = std::filesystem::temp_directory_path() /
-           ("quin-front-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
+    program_reset();
+    save = scratchdir("front");
     PCOPT.save = save.string();
     PCOPT.data = QUIN_DATA_DIR;
     PCOPT.max_ticks = 20000;  // a wait that never ends stops the run instead of hanging it
@@ -149,8 +141,6 @@ class Machine : public ::testing::Test {
     PCOPT.env.clear();
     PCOPT.save.clear();
     PCOPT.data = ".";
-    std::error_code ec;
-    if (!save.empty()) std::filesystem::remove_all(save, ec);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "game/front.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "tests/test_events.h"
@@ -36,8 +37,7 @@ TEST(GameOverStats, Lines) {
 // Upper-case letters and other keys show nothing: the screen stays as it was.
 TEST(GameOverKeys, OnlyLowerCaseCommandsShowAScreen) {
   pc_reset();
-  vga256reset();
-  resetstate();
+  program_reset();
   initVGA256();
   for (int i = 0; i < 64000; i++) VIDEO[i] = (uint8_t)(i * 7);
   uint8_t before[64000];
@@ -56,8 +56,7 @@ static void look(FILE *) { memcpy(SEEN, VIDEO, 64000); }
 // 'c' shows the collision page and gives the screen back after a key.
 TEST(GameOverKeys, CollisionPageScreen) {
   pc_reset();
-  vga256reset();
-  resetstate();
+  program_reset();
   initVGA256();
   setpages();
   memset(VIDEO, 9, 64000);

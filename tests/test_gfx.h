@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -22,18 +23,14 @@ struct gfxtest : ::testing::Test {
   void SetUp() override {
     saved = PCOPT;
     pc_reset();
-    vga256reset();
-    char t[] = "/tmp/quingfx-XXXXXX";
-    ASSERT_NE(mkdtemp(t), nullptr);
-    dir = t;
+    program_reset();
+    dir = scratchdir("gfx");
     PCOPT.data = PCOPT.save = dir;
     initVGA256();
     setpages();
   }
   void TearDown() override {
     vga256reset();
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir;
     PCOPT = saved;
   }
 

@@ -1,11 +1,12 @@
 // Mode 13h, the pages and the drawing primitives.
+#include "game/reset.h"
 #include "test_gfx.h"
 
 using gfxprim = gfxtest;
 
 TEST_F(gfxprim, InitSelectsMode13hAndTheDisplay) {
   pc_reset();
-  resetpages();
+  program_reset();
   memset(screen(), 9, 64000);
   initVGA256();
   EXPECT_EQ(pc_getstats().video_mode, 0x13);

@@ -11,6 +11,7 @@
 #include "effects/happydot.h"
 #include "fmwatch.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -35,10 +36,7 @@ class HappyDot : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resetstate();
-    resetadlib();
-    resetclock();
+    program_reset();
     initVGA256();
     setpages();
     // A background with no colour above 99, so every dot colour stands out.

@@ -12,6 +12,7 @@
 #include "game/front.h"
 #include "game/highscore.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -39,23 +40,15 @@ class ScoreFile : public ::testing::Test {
   std::string dir, sco;
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resethighscore();
-    resetstate();
+    program_reset();
     WORKPAGE = VGASEG;
     VIDEO = SEGPTR(VGASEG);
-    char tmpl[] = "/tmp/quinhsXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = scratchdir("hs");
     PCOPT.save = dir;
     PCOPT.data = dir;
     sco = dir + "/quintrel.sco";
   }
   void TearDown() override {
-    remove(sco.c_str());
-    remove((sco + ".new").c_str());
-    rmdir((sco + ".new").c_str());
-    rmdir(dir.c_str());
     PCOPT.save.clear();
     PCOPT.data = ".";
   }

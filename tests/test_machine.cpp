@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "game/reset.h"
 #include "drivers/clock.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -15,7 +16,7 @@ struct Machine : ::testing::Test {
   void SetUp() override {
     pc_reset();
     pc_set_backend(pc_backend{});
-    resetclock();
+    program_reset();
   }
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/reset.h"
 #include "drivers/adlib.h"
 #include "platform/sound.h"
 #include "platform/sounddev.h"
@@ -60,11 +61,8 @@ class Mixer : public SoundMachine {
     PCOPT.audio_out = dir + "/out.wav";
     remove(PCOPT.audio_out.c_str());
     pc_reset();
-    vga256reset();
+    program_reset();
     initVGA256();
-    resetsb();
-    resetadlib();
-    resetclock();
     initadlib();
     setclockint(200);
     SBstart();
@@ -195,11 +193,8 @@ TEST_F(Mixer, HeldFireLeavesNoOffset) {
   PCOPT.data = dir;
   PCOPT.audio_out = dir + "/fire.wav";
   pc_reset();
-  vga256reset();
+  program_reset();
   initVGA256();
-  resetsb();
-  resetadlib();
-  resetclock();
   initadlib();
   setclockint(200);
   SBstart();

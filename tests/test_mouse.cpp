@@ -1,6 +1,7 @@
 // The mouse poll and the wait for a key or a click.
 #include <gtest/gtest.h>
 
+#include "game/reset.h"
 #include "drivers/mouse.h"
 #include "platform/host.h"
 #include "tests/test_events.h"
@@ -16,7 +17,7 @@ class Mouse : public ::testing::Test {
     PCOPT.max_ticks = 20000;  // a wait that never ends stops the run
     pc_reset();
     pc_mouse_present(true);
-    resetmouse();
+    program_reset();
   }
   void TearDown() override {
     pc_mouse_present(true);  // the presence outlives pc_reset
@@ -83,7 +84,7 @@ TEST_F(Mouse, UserinputKeys) {
   for (auto &c : cases) {
     pc_reset();
     pc_mouse_present(true);
-    resetmouse();
+    program_reset();
     initmouse();
     for (int i = 0; i < c.typed; i++) pc_key('a' + i, 0x1E + i);
     postat(40, EV_KEY, 'z', 0x2C);

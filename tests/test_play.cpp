@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "tests/harness.h"
@@ -70,7 +71,7 @@ std::vector<uint32_t> gaugecolours() {
   pc_options keep = PCOPT;
   PCOPT.data = QUIN_DATA_DIR;
   pc_reset();
-  vga256reset();
+  program_reset();
   initVGA256();
   setpages();
   loadpalette("standard.pd");
@@ -157,10 +158,6 @@ TEST(Play, ScriptedGameScoresAndRepeats) {
     std::string pa = readfile(a.dir + n);
     EXPECT_GT(pa.size(), 1000u) << n;
     EXPECT_EQ(pa, readfile(b.dir + n)) << n;
-  }
-  if (!::testing::Test::HasFailure()) {  // kept for a look when something failed
-    std::filesystem::remove_all(a.dir);
-    std::filesystem::remove_all(b.dir);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -22,7 +23,7 @@ namespace {
 struct painter {
   painter() {
     pc_reset();
-    vga256reset();
+    program_reset();
     PCOPT.data = QUIN_DATA_DIR;
     initVGA256();
     setpages();

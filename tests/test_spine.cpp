@@ -3,6 +3,7 @@
 
 #include "drivers/clock.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -48,9 +49,8 @@ TEST(Random, FifteenBitGeneratorAndScaledDraws) {
 
 TEST(GameStart, InitvarsSetsGameStartValuesAndLeavesTheRest) {
   pc_reset();
-  vga256reset();
+  program_reset();
   setpages();
-  resetstate();
   score = 999, ships = 1, level = 7, gameover = 1, overloads = 5, turns = 9, nukes = 4;
   speed = 3, cirzo = 0, kills = 12, restart = 1, snakedelay = 5;
   collscreen[0] = 3, collscreen[63999] = 200, mushmap[599] = 9;
@@ -79,10 +79,8 @@ TEST(GameStart, InitvarsSetsGameStartValuesAndLeavesTheRest) {
 TEST(Turn, LastsSpeedTicksAndCountsOverloads) {
   pc_reset();
   pc_set_backend(pc_backend{});
-  vga256reset();
+  program_reset();
   setpages();
-  resetstate();
-  resetclock();
   setclockint(200);
   initvars();
   for (uint8_t sp = 1; sp <= 3; sp++) {

@@ -6,6 +6,7 @@
 
 #include "effects/star.h"
 #include "game/quin.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 
@@ -15,9 +16,7 @@ class Star : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resetstate();
-    resetstars();
+    program_reset();
     setpages();
     for (uint32_t i = 0; i < PAGESIZE; i++) workscreen[i] = 7;
   }

@@ -6,6 +6,7 @@
 #include "game/front.h"
 #include "game/quin.h"
 #include "game/sprite.h"
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -14,9 +15,7 @@ class Title : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_reset();
-    vga256reset();
-    resetstate();
-    resettitle();
+    program_reset();
     initVGA256();
     setpages();
   }

@@ -20,10 +20,6 @@ namespace {
 struct ToolConvert : ::testing::Test {
   std::string dir = scratchdir("tool");
   std::string err;
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
-  }
   std::string path(const std::string &n) { return dir + "/" + n; }
   std::string put(const std::string &n, const std::vector<uint8_t> &b) {
     std::string e;
@@ -297,7 +293,5 @@ TEST(ToolCli, HelpErrorsAndExitStatus) {
   EXPECT_EQ(r.code, 1);
   r = runprog({QUINTOOL_BIN}, {}, dir);
   EXPECT_EQ(r.code, 1);
-  std::string cmd = "rm -rf '" + dir + "'";
-  EXPECT_EQ(system(cmd.c_str()), 0);
 #endif
 }

@@ -15,10 +15,6 @@ namespace {
 struct ToolSources : ::testing::Test {
   std::string dir = scratchdir("src");
   std::string err;
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
-  }
   std::string src(const std::string &text) { return writefile(dir, "src.txt", text); }
   bool render(const std::string &text, std::vector<float> &out, bool &loop) {
     std::vector<SoundBlock> bs;

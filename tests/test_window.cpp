@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -169,9 +170,8 @@ TEST(Window, NoAudioDeviceIsReportedAndTheGameRunsOn) {
   bool found = false;
   for (int top = y0; top >= 0 && top > y0 - 10 && !found; top--) {
     pc_reset();
-    vga256reset();
+    program_reset();
     initVGA256();
-    resetfont();
     memset(VIDEO, 0, PAGESIZE);
     FONTX = 0, FONTY = top, FONTCOLOR = 7, FONTBACK = 0;
     gprint("No audio device: the game plays silent!\n");
@@ -236,6 +236,4 @@ TEST(Window, FullscreenWithoutAWindowManagerFillsTheScreen) {
   kill(pid, SIGKILL);  // only its screen was wanted
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(filled) << "the screen's corners stay black: the window was not made fullscreen";
-  std::string cmd = "rm -rf '" + x.fbdir + "' '" + dir + "'";
-  EXPECT_EQ(system(cmd.c_str()), 0);
 }
