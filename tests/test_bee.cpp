@@ -1,5 +1,5 @@
 // The bee: waiting, falling, held back and forcing its way on.
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

@@ -4,7 +4,7 @@
 
 #include "game/front.h"
 #include "game/reset.h"
-#include "tests/test_frontend_fix.h"
+#include "tests/fixture_frontend.h"
 #include "tests/harness.h"
 
 using namespace frontfix;

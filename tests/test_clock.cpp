@@ -7,7 +7,7 @@
 
 #include "game/reset.h"
 #include "drivers/clock.h"
-#include "sound_fixture.h"
+#include "tests/fixture_sound.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 

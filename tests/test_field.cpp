@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

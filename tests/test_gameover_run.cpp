@@ -6,7 +6,7 @@
 #include "drivers/misc.h"
 #include "effects/fire.h"
 #include "game/front.h"
-#include "tests/test_frontend_fix.h"
+#include "tests/fixture_frontend.h"
 
 using namespace frontfix;
 

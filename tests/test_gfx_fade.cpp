@@ -5,7 +5,7 @@
 
 #include "drivers/clock.h"
 #include "platform/hostview.h"
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 #include "tests/test_png.h"
 
 struct gfxfade : gfxtest {

@@ -1,7 +1,7 @@
 // GD files: the readers with their fatal errors and the short-file rule, the
 // writer, and the in-memory blitters.
 #include "gfx/gdformat.h"
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 using gfxgd = gfxtest;
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "drivers/clock.h"
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 namespace {
 std::vector<uint8_t> palfile(int n) {  // the first n bytes of a recognisable palette

@@ -1,6 +1,6 @@
 // Mode 13h, the pages and the drawing primitives.
 #include "game/reset.h"
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 using gfxprim = gfxtest;
 

@@ -1,5 +1,5 @@
 // The resource archive: index look-up, the archive loaders and their errors.
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 struct gfxres : gfxtest {
   std::vector<uint8_t> data;

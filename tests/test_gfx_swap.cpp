@@ -1,5 +1,5 @@
 // Screen swap files: the work page to disk and back.
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 using gfxswap = gfxtest;
 

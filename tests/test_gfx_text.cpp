@@ -1,6 +1,6 @@
 // The font and text output: glyphs against their drawings, the cursor and its
 // wrap, the colours, the 82-byte buffer.
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 struct gfxtext : gfxtest {
   // The ink of the 6 x 6 cell at (x, y) as five "#"/"." rows (sixth column

@@ -1,6 +1,6 @@
 // The ship-loss sequence, run in the machine without the game around it: the
 // explosion, the last ship, the plain panel and the ship's return.
-#include "gotchyafix.h"
+#include "tests/fixture_gotchya.h"
 
 namespace {
 using namespace gotchyafix;

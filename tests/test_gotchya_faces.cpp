@@ -1,6 +1,6 @@
 // The face gallery: a random face every 250 ms with its sound, until a key
 // or a click, which it leaves for the game loop.
-#include "gotchyafix.h"
+#include "tests/fixture_gotchya.h"
 #include "tests/test_events.h"
 
 namespace {

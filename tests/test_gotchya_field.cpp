@@ -1,6 +1,6 @@
 // The field after a resumed ship loss: the snake, spiders and bee start
 // again, and 15 mushrooms and 3 rocks are added.
-#include "gotchyafix.h"
+#include "tests/fixture_gotchya.h"
 
 namespace {
 using namespace gotchyafix;

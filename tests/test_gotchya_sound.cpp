@@ -4,7 +4,7 @@
 #include <set>
 
 #include "drivers/digfile.h"
-#include "gotchyafix.h"
+#include "tests/fixture_gotchya.h"
 #include "tests/test_events.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "drivers/adlib.h"
 #include "platform/sound.h"
 #include "platform/sounddev.h"
-#include "sound_fixture.h"
+#include "tests/fixture_sound.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sound.h"
-#include "sound_fixture.h"
+#include "tests/fixture_sound.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The mushroom field: placements, their draws, the map, what they replace.
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "drivers/clock.h"
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

@@ -1,7 +1,7 @@
 // One turn of play with the actors in it: which of them move in which turn,
 // and in what order within the turn.
 #include "drivers/clock.h"
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

@@ -1,7 +1,7 @@
 // The Sound Blaster driver against the virtual card and DMA controller.
 #include <cstring>
 
-#include "sound_fixture.h"
+#include "tests/fixture_sound.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The ship: steering on its lattice, firing, nukes, contact.
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

@@ -1,6 +1,6 @@
 // A ship lost in the middle of a turn: the turn overruns by seconds, and the
 // overload count comes out as if it had kept time, unless the game ends.
-#include "gotchyafix.h"
+#include "tests/fixture_gotchya.h"
 #include "tests/test_events.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The shot: flight, what it strikes by id, the explosion, scores, rewards.
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

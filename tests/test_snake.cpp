@@ -1,5 +1,5 @@
 // The snake's rules on small hand-built fields.
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

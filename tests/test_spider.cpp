@@ -1,5 +1,5 @@
 // The spiders: their pace, their shimmer, their walk and what holds them back.
-#include "tests/test_field_fixture.h"
+#include "tests/fixture_field.h"
 
 using namespace fieldtest;
 

@@ -1,6 +1,6 @@
 // The collision routines on a small scene of known ids.
 #include "game/sprite.h"
-#include "test_gfx.h"
+#include "tests/fixture_gfx.h"
 
 namespace {
 // A 12 x 12 sprite: colour 40 + row in the left half (columns 0..5), 0 in the

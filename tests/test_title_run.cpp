@@ -5,7 +5,7 @@
 
 #include "game/front.h"
 #include "game/sprite.h"
-#include "tests/test_frontend_fix.h"
+#include "tests/fixture_frontend.h"
 
 using namespace frontfix;
 
