@@ -54,9 +54,15 @@ TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
     if (SBcurr == 2 && now > last) restarts++;
     last = now;
     maxqueued = std::max(maxqueued, sdlaudio_queued_ms());
-    // paced by the device; bounded, as a ring that ran dry waits for its
-    // whole target, which a starved device grows past 28 ms
-    for (int ms = 0; ms < 100 && sdlaudio_queued_ms() > 28; ms++) SDL_Delay(1);
+    // Paced by the device: down to 28 ms queued. A ring that ran dry waits
+    // for its whole target, which a starved device grows past that, so the
+    // wait also ends once the queue has not fallen for 12 ms.
+    for (int low = sdlaudio_queued_ms(), still = 0; sdlaudio_queued_ms() > 28 && still < 12;) {
+      SDL_Delay(1);
+      int q = sdlaudio_queued_ms();
+      still = q < low ? 0 : still + 1;
+      low = std::min(low, q);
+    }
   }
   // What is queued plays out; but a ring that ran dry (a loaded host can
   // starve it) waits for a refill that no longer comes, so the wait is bounded.
