@@ -11,7 +11,6 @@
 struct gfxfade : gfxtest {
   void SetUp() override {
     gfxtest::SetUp();
-    resetclock();
     setclockint(200);
   }
   void TearDown() override {

@@ -28,7 +28,6 @@ int64_t never(int64_t) { return INT64_MAX; }
 struct gfxpal : gfxtest {
   void SetUp() override {
     gfxtest::SetUp();
-    resetclock();
     setclockint(200);
     SEEN.clear();
     SEENAT.clear();

@@ -136,7 +136,6 @@ TEST_F(Nuke, HeldButtonOneNukePerUpdate) {
 // Each segment caught costs four explosion frames of delay(250), 45 to 50 ms
 // each with the 200 Hz tick installed; the crackle is the same either way.
 TEST_F(Nuke, FourPausesPerSegment) {
-  resetclock();
   setclockint(200);
   auto timed = [&](int caught) {
     nosnake();

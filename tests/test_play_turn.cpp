@@ -11,7 +11,6 @@ class PlayTurn : public Field {
  protected:
   void SetUp() override {
     Field::SetUp();
-    resetclock();
     setclockint(200);
     speed = 1;
     doleftwall();
