@@ -222,9 +222,18 @@ async function main() {
       const d = await dump(page);
       return Number(d.score) > 0 && Number(d.shots) > 0 ? d : null;
     }, 30000, 300);
-    const moved = await dump(page);
+    // the sweep above may score before the ship has gone anywhere: steer on
+    // to each side in turn until the ship is seen away from where it started
+    let side = 0;
+    const moved = await until(async () => {
+      side ^= 1;
+      await page.mouse.move(box.x + box.width * (side ? 0.1 : 0.9), box.y + box.height * 0.85, { steps: 4 });
+      await sleep(150);
+      const d = await dump(page);
+      return d.sx !== before.sx ? d : null;
+    }, 10000, 100);
     await page.mouse.up();
-    check(moved.sx !== before.sx || moved.mx !== before.mx, `the mouse steers the ship (x ${before.sx} to ${moved.sx})`);
+    check(moved, `the mouse steers the ship (x ${before.sx} to ${moved ? moved.sx : before.sx})`);
     check(scored, `the held button fires and the score rises (score ${scored ? scored.score : 0})`);
     const audio = await until(async () => {
       const a = await page.evaluate(() => window.quintrel.audio());
