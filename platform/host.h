@@ -59,6 +59,12 @@ struct pc_event {
 // Called by the live backends' pump for each host event (on the program's
 // thread), and by the tests.
 void pc_post(const pc_event &e);
+// Queues an event a live backend took from the host: one the machine would
+// take late goes in at its next boundary, strictly ahead, for one due now
+// would reach the program in the middle of what it does between two waits,
+// where a headless replay of it would not. Called by the live backends' pump
+// (the window's and the page's) on the program's thread.
+void pc_post_live(pc_event e);
 // Queues many at once (a whole script), as if posted one by one in their
 // order, in O(n log n). Called once by the script loader before the program
 // starts.

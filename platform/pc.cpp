@@ -65,6 +65,12 @@ void pc_post(const pc_event &e) {
   EVENTS.insert(it, e);
 }
 
+void pc_post_live(pc_event e) {
+  int64_t next = pc_now() / PC_SCRIPTTICK + 1;
+  if (e.tick < next) e.tick = next;
+  pc_post(e);
+}
+
 void pc_dump(FILE *f) {
   if (DUMP_HOOK) DUMP_HOOK(f);
   fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));

@@ -45,14 +45,7 @@ void sdlinput_drain() {
     std::lock_guard<std::mutex> g(INBOX_LOCK);
     got.swap(INBOX);
   }
-  for (auto &e : got) {
-    // an event the machine takes late goes in at its next boundary, strictly
-    // ahead: one due now would reach the program in the middle of what it does
-    // between two waits, where a headless replay of it would not
-    int64_t next = pc_now() / PC_SCRIPTTICK + 1;
-    if (e.tick < next) e.tick = next;
-    pc_post(e);
-  }
+  for (auto &e : got) pc_post_live(e);
 }
 
 static void pointer(int wx, int wy) {

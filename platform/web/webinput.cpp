@@ -22,13 +22,7 @@ static void post(pc_evkind k, int a = 0, int b = 0) {
 void webinput_drain() {
   std::vector<pc_event> got;
   got.swap(INBOX);
-  for (auto &e : got) {
-    // an event the machine takes late goes in at its next boundary, strictly
-    // ahead, as the window's do: a headless replay applies it there too
-    int64_t next = pc_now() / PC_SCRIPTTICK + 1;
-    if (e.tick < next) e.tick = next;
-    pc_post(e);
-  }
+  for (auto &e : got) pc_post_live(e);
 }
 
 static void moved(int x, int y) {
