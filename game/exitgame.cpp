@@ -38,6 +38,7 @@ static unsigned banjoleft() {
 }
 
 void exitgame() {
+  LEAVING = 1;
   MUSICON = 0;
   jingle("banjo.dig", 128);
   fadeoutpalette();

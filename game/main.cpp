@@ -35,7 +35,10 @@ void setuppages() { setpages(); }
 // The player closed the window. While a name is typed into the high-score
 // table the quit waits until the table is written, so the score is kept:
 // the name is taken as it stands.
+// A quit asked for while the program is already on its way out (a signal
+// during the farewell fade) changes nothing.
 void playerquit() {
+  if (LEAVING) return;
   if (NAMEENTRY) {
     QUITASKED = 1;
     return;

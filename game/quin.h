@@ -93,7 +93,7 @@ void dokeys(uint8_t k);
 void dohighscore(uint8_t allow);
 void exitgame();
 // Closing the window: the player's quit, put off while a name is typed.
-extern uint8_t &NAMEENTRY, &QUITASKED;
+extern uint8_t &NAMEENTRY, &QUITASKED, &LEAVING;
 void playerquit();
 void exp3D(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t light, uint8_t dark, uint8_t fill);
 void shipzoomin();

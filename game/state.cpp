@@ -24,7 +24,7 @@ struct loadvars {
   shotentry shot[10] = {};
   actor inv[40] = {};
   int16_t snakedelay = 0;
-  uint8_t NAMEENTRY = 0, QUITASKED = 0;
+  uint8_t NAMEENTRY = 0, QUITASKED = 0, LEAVING = 0;
   uint8_t STARTMODE = 3;
 };
 gamevars GAME;
@@ -49,7 +49,7 @@ uint16_t &my = LOAD.my, &mx = LOAD.mx, &button = LOAD.button;
 shotentry (&shot)[10] = LOAD.shot;
 actor (&inv)[40] = LOAD.inv;
 int16_t &snakedelay = LOAD.snakedelay;
-uint8_t &NAMEENTRY = LOAD.NAMEENTRY, &QUITASKED = LOAD.QUITASKED;
+uint8_t &NAMEENTRY = LOAD.NAMEENTRY, &QUITASKED = LOAD.QUITASKED, &LEAVING = LOAD.LEAVING;
 uint8_t &STARTMODE = LOAD.STARTMODE;
 
 void resetstate() {

@@ -90,6 +90,22 @@ void pc_set_dump_hook(void (*fn)(FILE *f));
 void pc_dump(FILE *f);
 void pc_set_quit_hook(void (*fn)());
 
+// ---- quits the host asks for ------------------------------------------------------
+// The host wants the program to end the player's way (the quit hook, as when
+// the window is closed): a signal, the window destroyed from outside, the
+// display lost. Safe from a signal handler and from any thread; the machine
+// takes it at its next contact point as a quit event. A nonzero code is the
+// exit code that quit then ends with (6 for a lost display).
+void pc_request_quit(int code);
+// Called by the machine at each contact point: whether a quit was asked for
+// since the last call.
+bool pc_quit_asked();
+// The code asked for with the quit (0 when none): pc_exit ends a quit with it.
+int pc_quit_code();
+// SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT ask for the quit.
+// Called by main() before the backend starts, so SDL leaves them to us.
+void pc_catch_signals();
+
 // ---- the backend ------------------------------------------------------------------
 // What a backend gives the machine. Every entry is called on the program's
 // thread, by the machine.

@@ -69,10 +69,14 @@ const char *PC_HELP =
     "A headless run without --max-ticks whose script is used up stops with exit\n"
     "code 5 when the program next waits for a key or a click.\n"
     "\n"
-    "Exit codes: 0 the player quit (also the window closed), 1 a fatal error or\n"
-    "no usable display or directory, 2 a bad option or script, 3 --max-ticks\n"
-    "reached, 4 a wait that never ends, 5 a headless script used up while the\n"
-    "program waits for input.\n";
+    "The window closed or destroyed, SIGTERM, SIGINT, SIGHUP and SIGQUIT are the\n"
+    "player's quit: a name being typed is kept, the table written, the credits\n"
+    "printed. So is a lost display, which then ends with exit code 6.\n"
+    "\n"
+    "Exit codes: 0 the player quit, 1 a fatal error or no usable display or\n"
+    "directory, 2 a bad option or script, 3 --max-ticks reached, 4 a wait that\n"
+    "never ends, 5 a headless script used up while the program waits for input,\n"
+    "6 the display lost (after the player's quit).\n";
 
 static bool number(const char *s, long long &v) {
   if (!s || !*s) return false;

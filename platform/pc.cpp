@@ -188,6 +188,12 @@ static int64_t next_due(bool waking) {
 // that follows an input event sees it.
 static void deliver_due() {
   if (IN_ISR) return;
+  if (pc_quit_asked()) {
+    pc_event q;
+    q.tick = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;  // at the next 5 ms boundary, as input is
+    q.kind = EV_QUIT;
+    pc_post(q);
+  }
   for (;;) {
     int64_t t = next_due(false);
     if (t > NOW) break;

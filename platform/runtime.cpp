@@ -104,6 +104,7 @@ void pc_exit(int code, unsigned max_drain_ms) {
     }
   }
   exiting = true;
+  if (code == 0 && pc_quit_code()) code = pc_quit_code();  // the player's way out, for a lost display
   if (PCOPT.exit_report)
     fprintf(stderr, "exit %d: timer divisor %u, vector 1Ch %s\n", code, pc_pit_divisor(),
             pc_vector1c_is_bios() ? "restored" : "still hooked");

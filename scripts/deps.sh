@@ -5,7 +5,7 @@
 # need; "test" all of it and the test tools.
 set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
-      libsndfile1-dev libpng-dev espeak-ng)
+      libsndfile1-dev libpng-dev libx11-dev espeak-ng)
 what=${1:-play}
 case $what in web|webtest|test) want+=(emscripten dpkg-dev debian-archive-keyring) ;; esac
 case $what in webtest|test)

@@ -36,6 +36,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (!note.empty()) fprintf(stderr, "quintrel: %s\n", note.c_str());
+  pc_catch_signals();
   pc_reset();
   if (PCOPT.headless) {
     if (!headless_start(err)) {

@@ -33,6 +33,7 @@
 #include "platform/sdl/sdlx11.h"
 #include "platform/sdl/sdlpad.h"
 #include "platform/sdl/sdlpause.h"
+#include "platform/sdl/x11guard.h"
 #include "platform/sound.h"
 
 static SDL_Window *WIN;
@@ -63,7 +64,7 @@ int64_t sdl_now() { return pause_now(ns()) * PC_PITHZ / 1000000000; }
 static void wake() {
   SDL_Event e{};
   e.type = WAKE;
-  SDL_PushEvent(&e);
+  x11guard_push(&e);
 }
 
 // ---- the main thread: the monitor -------------------------------------------------
@@ -203,6 +204,7 @@ static bool monitor() {
   {
     std::lock_guard<std::mutex> g(LOCK);
     if (QUITTING) return false;
+    if (x11guard_gone()) return true;  // nothing left to draw on
     mode = WANTMODE;
     fresh = FRAMESEQ != SHOWNSEQ;
     shot = SHOTFILE;
@@ -238,6 +240,11 @@ static bool monitor() {
 // Waits for an event, or until a waiting frame is due (to the nanosecond:
 // the last millisecond is slept rather than waited for an event).
 static bool waitevent(SDL_Event *e) {
+  if (x11guard_gone()) {  // nothing to show or read any more: the machine ends the process
+    struct timespec ts{0, 10000000};
+    nanosleep(&ts, nullptr);
+    return false;
+  }
   int64_t at = !FITAT || (WAKEAT && WAKEAT < FITAT) ? WAKEAT : FITAT;
   if (!at) return SDL_WaitEvent(e) == 1;
   int64_t left = at - ns();
@@ -297,6 +304,7 @@ static int sdl_audio_queued() { return sdlaudio_queued_ms(); }
 // The machine is done: the main thread closes everything and ends the
 // process; this thread waits for that.
 static void sdl_shutdown() {
+  x11guard_shutdown(PC_EXITCODE);
   {
     std::lock_guard<std::mutex> g(LOCK);
     QUITTING = true;
@@ -331,6 +339,7 @@ bool sdl_start(std::string &err) {
     err = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless to play without one";
     return false;
   }
+  x11guard_start(WIN);
   SDL_SetWindowMinimumSize(WIN, 320, 240);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Vertical sync: frames are shown without tearing; only this thread waits for it.
@@ -374,6 +383,7 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
     if (waitevent(&e)) {
       do {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) pacesetup();
+        x11guard_event(e);
         if (e.type != WAKE) sdlinput_event(e);
       } while (SDL_PollEvent(&e));
     }

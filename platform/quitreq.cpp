@@ -1,0 +1,31 @@
+// Quits the host asks for: the terminal's signals, the window destroyed, the
+// display lost. Each is taken by the machine at its next contact point and
+// goes the player's way out, like closing the window.
+#include <signal.h>
+
+#include <atomic>
+
+#include "platform/host.h"
+
+// Lock-free atomics: safe in a signal handler and from any thread.
+static std::atomic<int> ASKED{0};
+static std::atomic<int> QUITCODE{0};
+
+void pc_request_quit(int code) {
+  if (code) QUITCODE.store(code);
+  ASKED.store(1);
+}
+
+bool pc_quit_asked() { return ASKED.exchange(0) != 0; }
+
+int pc_quit_code() { return QUITCODE.load(); }
+
+static void onsignal(int) { pc_request_quit(0); }
+
+void pc_catch_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = onsignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(s, &sa, nullptr);
+}
