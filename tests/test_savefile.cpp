@@ -42,17 +42,18 @@ std::vector<uint8_t> oldtable() {
   return v;
 }
 
-// The game of NAMEGAME scores 260 at level 1 and normal speed, and "ab" is
-// typed: it enters at row 8 and the old row 8 moves down over row 9.
-std::vector<uint8_t> newtable() {
+// The old table with "AB........" entered for a score (101 to 999) made at
+// level 1 and normal speed, as NAMEGAME makes it: the rows below move down.
+std::vector<uint8_t> newtable(uint32_t score) {
   std::vector<uint8_t> v = oldtable();
-  memmove(v.data() + 9 * HSREC, v.data() + 8 * HSREC, HSREC);
+  int row = (1000 - (int)score) / 100 + 1;  // the first row scored below it
+  memmove(v.data() + (row + 1) * HSREC, v.data() + row * HSREC, (9 - row) * HSREC);
   hsentry e;
   memcpy(e.name, "AB........", 11);
-  e.score = 260;
+  e.score = score;
   e.level = 1;
   e.mark = 'N';
-  packentry(e, v.data() + 8 * HSREC);
+  packentry(e, v.data() + row * HSREC);
   return v;
 }
 
@@ -63,6 +64,7 @@ const char *NAMEGAME =
     "2500 key esc\n"
     "2600 up 1\n"
     "3600 key x\n"      // ends the fire
+    "3800 dump stats.txt\n"
     "3900 key space\n"  // the statistics panel, on to the table
     "4200 text ab\n"
     "4250 key enter\n"
@@ -73,7 +75,7 @@ const char *NAMEGAME =
 // asked and the tests run as root (root may write anything).
 quinrun playinto(const std::string &dir, const std::string &save, bool unprivileged) {
   writefile(dir, "s.txt", NAMEGAME);
-  chmod(dir.c_str(), 0755);
+  chmod(dir.c_str(), 0777);  // its dump too
   chmod((dir + "/s.txt").c_str(), 0644);
   std::vector<std::string> av;
   if (unprivileged && geteuid() == 0)
@@ -129,7 +131,8 @@ struct savecase {
 TEST(SaveFile, EveryLayoutOfTheScoreFileEndsWithAWholeTableOrSaysWhy) {
   NEEDDATA();
   const std::string notsaved = "high scores not saved: ";
-  const std::vector<uint8_t> before = oldtable(), after = newtable();
+  const std::vector<uint8_t> before = oldtable();
+  std::vector<uint8_t> after;
   savecase cases[] = {
       {"a plain file keeps its mode and leaves nothing beside it", false, false,
        [](const std::string &s) { placetable(s + "/quintrel.sco", 0640); },
@@ -235,6 +238,11 @@ TEST(SaveFile, EveryLayoutOfTheScoreFileEndsWithAWholeTableOrSaysWhy) {
     if (::testing::Test::HasFatalFailure()) return;
     quinrun r = playinto(dir, save, c.unprivileged);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
+    std::string score = dumpvalue(dir + "/stats.txt", "score");
+    ASSERT_FALSE(score.empty()) << "the game never reached its statistics";
+    ASSERT_GT(std::stoul(score), 100u) << "NAMEGAME's score enters between the rows";
+    ASSERT_LT(std::stoul(score), 1000u) << "NAMEGAME's score enters between the rows";
+    after = newtable((uint32_t)std::stoul(score));
     c.check(save, r);
     chmod(save.c_str(), 0777);
     if (c.needsmount) umount2(save.c_str(), MNT_DETACH);
@@ -245,7 +253,7 @@ TEST(SaveFile, EveryLayoutOfTheScoreFileEndsWithAWholeTableOrSaysWhy) {
 // the one whole table or the other.
 TEST(SaveFile, AWriterKilledAtAnyMomentLeavesAWholeTable) {
   std::string dir = scratchdir("killwrite");
-  std::vector<uint8_t> a = oldtable(), b = newtable();
+  std::vector<uint8_t> a = oldtable(), b = newtable(260);
   std::string sco = dir + "/quintrel.sco";
   writebytes(sco, a);
   std::mt19937 rng(15);
