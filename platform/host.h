@@ -100,6 +100,12 @@ void pc_request_quit(int code);
 // Called by the machine at each contact point: whether a quit was asked for
 // since the last call.
 bool pc_quit_asked();
+// Whether the host has asked for a quit at all, or the program has begun to
+// end (it stays so): a backend's own hold on the machine (a hidden window's
+// pause) lets go then.
+bool pc_quitting();
+// Called by pc_exit as the program begins to end.
+void pc_leaving();
 // The code asked for with the quit (0 when none): pc_exit ends a quit with it.
 int pc_quit_code();
 // SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT ask for the quit.

@@ -10,11 +10,17 @@
 // Lock-free atomics: safe in a signal handler and from any thread.
 static std::atomic<int> ASKED{0};
 static std::atomic<int> QUITCODE{0};
+static std::atomic<int> EVER{0};
 
 void pc_request_quit(int code) {
   if (code) QUITCODE.store(code);
+  EVER.store(1);
   ASKED.store(1);
 }
+
+bool pc_quitting() { return EVER.load() != 0; }
+
+void pc_leaving() { EVER.store(1); }
 
 bool pc_quit_asked() { return ASKED.exchange(0) != 0; }
 

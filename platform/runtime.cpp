@@ -88,6 +88,7 @@ std::string saveplace(const char *name) {
 
 void pc_exit(int code, unsigned max_drain_ms) {
   static bool exiting;
+  pc_leaving();
   fflush(stdout);
   const pc_backend *b = pc_get_backend();
   if (!exiting && max_drain_ms) {

@@ -1,7 +1,10 @@
 #include "platform/sdl/sdlpause.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "platform/host.h"
 
 static std::mutex LOCK;
 static std::condition_variable BACK;
@@ -23,14 +26,19 @@ bool pause_on() {
   return PAUSED;
 }
 
+// Once the program is on its way out the clock runs again, hidden or not: the
+// quit path's fade and the farewell tune take their real time.
 int64_t pause_now(int64_t now_ns) {
   std::lock_guard<std::mutex> g(LOCK);
-  return (PAUSED ? SINCE : now_ns) - HIDDEN;
+  return (PAUSED && !pc_quitting() ? SINCE : now_ns) - HIDDEN;
 }
 
+// A quit the host asked for (the window closed while hidden, a signal, the
+// display lost) lets go too: the machine must run the quit path.
 void pause_hold() {
   std::unique_lock<std::mutex> g(LOCK);
-  BACK.wait(g, [] { return !PAUSED || RELEASED; });
+  while (!BACK.wait_for(g, std::chrono::milliseconds(50), [] { return !PAUSED || RELEASED || pc_quitting(); })) {
+  }
 }
 
 void pause_release() {
