@@ -50,7 +50,9 @@ void dokeys(uint8_t k) {
     case 'h': dohighscore(0); break;
     case 'm': mushgrid(); break;
   }
-  if (k != 'h') userinput(0);  // the table waits for its own key
+  // Every screen waits once after drawing; the table has waited for its own
+  // key already, so 'h' takes two keys or clicks to give the panel back.
+  userinput(0);
   memcpy(VIDEO, workscreenraw, 64000);
   if (k == 's' || k == 'h' || k == 'm') {
     FONTCOLOR = 15;

@@ -31,9 +31,9 @@ void printcredits(FILE *f) {
 }
 
 // Milliseconds of the farewell tune still to play: the bytes the transfer has
-// left at 11111 samples a second.
+// left at 11111 samples a second; none where nobody hears it.
 static unsigned banjoleft() {
-  if (!SBpres) return 0;
+  if (!SBpres || !pc_sound_heard()) return 0;
   return (unsigned)((uint32_t)SBstatus() * 1000u / 11111u) + 50u;
 }
 

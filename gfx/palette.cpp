@@ -1,6 +1,6 @@
 // Palettes through the DAC (index to 3C8h, then red, green, blue to 3C9h) and
 // the fades, which clamp every component to a level rising or falling by one
-// a step, one step per vertical retrace.
+// a step, each step begun while a vertical retrace is in progress.
 #include <cstring>
 
 #include "gfx/fatal.h"
@@ -48,15 +48,13 @@ void palettelevel(uint8_t level) {
   }
 }
 
-// One step of a fade: at the start of a retrace, then the runtime's short
-// pause. The original could take two steps in one retrace when the pause
-// ended before the retrace did; we let the retrace end first, so a fade always
-// lasts its 64 retraces.
+// One step of a fade: once a retrace is in progress, then the runtime's short
+// pause. Where the pause ends before the retrace does, the next step falls
+// into the same retrace, as it always did.
 static void fadestep(uint8_t level) {
   vertwait();
   palettelevel(level);
   delay(25);
-  while (inportb(0x3DA) & 8) hlt();
 }
 
 void fadeinpalette(const char *path) {

@@ -126,6 +126,10 @@ bool envfield(const char *env, char letter, bool hex, int *v);
 // audio device and found none). Called once by the boot log, which reports it
 // like a missing card.
 bool pc_audio_ok();
+// Whether the program's sound reaches anyone: a live run with an audio
+// device, or a headless run writing --audio-out. Called by the quit, which
+// lets the farewell tune play out only then.
+bool pc_sound_heard();
 // End the program: flush, close the window, let the sound play out (at most
 // max_drain_ms), exit with code. Never returns. Called by the two ways out,
 // exitgame (the player's quit) and doERROR (a fatal error).

@@ -86,6 +86,13 @@ std::string saveplace(const char *name) {
   return buf;
 }
 
+bool pc_sound_heard() {
+  if (PCOPT.nosound) return false;
+  if (!pc_live()) return PCOPT.headless && !PCOPT.audio_out.empty();
+  const pc_backend *b = pc_get_backend();
+  return b && b->audio;
+}
+
 void pc_exit(int code, unsigned max_drain_ms) {
   static bool exiting;
   pc_leaving();

@@ -39,7 +39,7 @@ TEST_F(BootRun, EachSplashWithItsPaletteAndSound) {
   keyat(100, ' ', 57);
   startup();
   ASSERT_TRUE(SBpres);
-  ASSERT_GT(SNAPS.size(), 300u);
+  ASSERT_GT(SNAPS.size(), 250u);  // the boot sequence lasts to about tick 1360
   for (auto &s : SNAPS) {
     if (s.tick < 100) {
       ASSERT_EQ(s.slot1, "ooh.dig") << s.tick;

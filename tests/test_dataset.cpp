@@ -414,13 +414,13 @@ const std::string &sessionshots() {
        "2210 key 3\n2260 shot slow.png\n2310 key 1\n2350 key space\n2360 mouse 320 170\n2600 down 1\n"
        "2800 shot play.png\n3500 key k\n3900 key k\n4300 key k\n4500 up 1\n5700 key x\n6000 shot stats.png\n"
        "6100 key space\n6440 shot entry.png\n6450 key enter\n6550 shot table.png\n"},
-      {"b", {"--seed", "3", "--max-ticks", "7300", "--nosound", "!"},
-       "700 key space\n1500 mouse 102 4\n3000 shot gallery.png\n3200 key x\n3500 key esc\n4300 shot fire.png\n"
-       "4600 key x\n4900 shot panel.png\n5000 key s\n5800 shot legend.png\n5850 key x\n5950 key m\n"
-       "6050 shot mush.png\n6100 key x\n6200 key d\n6300 shot debug.png\n6350 key x\n6450 key h\n"
-       "7200 shot hiscore.png\n"},
-      {"c", {"--seed", "3", "--max-ticks", "3100", "--nosound", "!", "-cirzo"},
-       "700 key space\n1500 mouse 102 4\n3000 shot panel.png\n"},
+      {"b", {"--seed", "3", "--max-ticks", "7416", "--nosound", "!"},
+       "700 key space\n1500 mouse 260 4\n3116 shot gallery.png\n3316 key x\n3616 key esc\n4416 shot fire.png\n"
+       "4716 key x\n5016 shot panel.png\n5116 key s\n5916 shot legend.png\n5966 key x\n6066 key m\n"
+       "6166 shot mush.png\n6216 key x\n6316 key d\n6416 shot debug.png\n6466 key x\n6566 key h\n"
+       "7316 shot hiscore.png\n"},
+      {"c", {"--seed", "3", "--max-ticks", "3216", "--nosound", "!", "-cirzo"},
+       "700 key space\n1500 mouse 260 4\n3116 shot panel.png\n"},
   };
   for (const Session &x : sessions) {
     std::string dir = root + "/" + x.name;

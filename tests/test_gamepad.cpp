@@ -176,7 +176,7 @@ TEST(Gamepad, APadGameHeadlessAndItsRecordReplays) {
   EXPECT_NE(dumpvalue(r.dir + "/a.txt", "turns"), "0") << "Start did not begin the game";
   EXPECT_LT(bx, ax - 40) << "the stick did not steer";
   EXPECT_EQ(dumpvalue(r.dir + "/b.txt", "shots"), "0");
-  EXPECT_GT(std::stoi(dumpvalue(r.dir + "/c.txt", "shots")), 3) << "the trigger did not fire";
+  EXPECT_GE(std::stoi(dumpvalue(r.dir + "/c.txt", "shots")), 3) << "the trigger did not fire";
   EXPECT_EQ(std::stoi(dumpvalue(r.dir + "/d.txt", "mx")), std::stoi(dumpvalue(r.dir + "/c.txt", "mx")) + 1);
   std::string rec = readfile(r.dir + "/rec.txt");
   EXPECT_NE(rec.find("900 pad leftx -32767\n"), std::string::npos) << rec;

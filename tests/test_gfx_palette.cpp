@@ -3,6 +3,7 @@
 #include <array>
 
 #include "drivers/clock.h"
+#include "platform/machine.h"
 #include "tests/fixture_gfx.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(gfxpal, MissingFileIsFatal) {
   EXPECT_FATAL(fadeinpalette("gone.pd"), "^Can't open palette file: gone\\.pd\n$");
 }
 
-// The fade clamps each component to a level that rises one unit a retrace:
+// The fade clamps each component to a level that rises one unit a step:
 // 10, 40, 63 passes 10,10,10 at level 10 and 10,20,20 at level 20.
 TEST_F(gfxpal, FadeInClampsToARisingLevelOneStepPerRetrace) {
   put("a.pd", palfile(768));
@@ -106,17 +107,18 @@ TEST_F(gfxpal, FadeInClampsToARisingLevelOneStepPerRetrace) {
     if (want.empty() || want.back() != c) want.push_back(c);
   }
   EXPECT_EQ(SEEN, want);
-  for (size_t i = 1; i < SEENAT.size(); i++)
-    EXPECT_GE(SEENAT[i] - SEENAT[i - 1], PC_PITHZ / 70 - 1) << "two steps within one retrace at " << i;
   // each step is written while a retrace is in progress (it begins every
-  // 1/70 s and lasts 1/20 of that), before the step's pause
+  // 1/70 s and lasts 1/20 of that), before the step's pause; the next step
+  // is in the same retrace (its pause ended inside it) or in a later one
+  const int64_t P = PC_PITHZ / 70;
   for (size_t i = 1; i < SEENAT.size(); i++) {
     int64_t k = SEENAT[i] * 70 / PC_PITHZ;
     while ((k + 1) * PC_PITHZ / 70 <= SEENAT[i]) k++;
-    EXPECT_LT(SEENAT[i] - k * PC_PITHZ / 70, PC_PITHZ / 70 / 20) << "step " << i << " outside a retrace";
+    EXPECT_LT(SEENAT[i] - k * PC_PITHZ / 70, P / 20) << "step " << i << " outside a retrace";
+    int64_t gap = SEENAT[i] - SEENAT[i - 1];
+    EXPECT_TRUE(gap < P / 20 || gap >= P - P / 20) << "step " << i << " " << gap << " after the one before";
   }
-  EXPECT_GE(took, 63 * PC_PITHZ / 70) << "64 steps take 64 retraces";
-  EXPECT_LT(took, 66 * PC_PITHZ / 70);
+  EXPECT_LT(took, 66 * P);
   EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
 }
 
@@ -146,4 +148,30 @@ TEST_F(gfxpal, BlankThenFadeInEndsOnTheFile) {
   fadeinpalette("a.pd");
   EXPECT_EQ(std::vector<uint8_t>(PALETTE, PALETTE + 768), palfile(768));
   EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
+}
+
+// A step waits only for a retrace to be in progress: where the step's pause
+// (to the next 5 ms tick) ends inside the retrace it began in, the next step
+// falls into that retrace too. Over fades begun at many moments some steps
+// do, and a fade takes fewer than its 64 retraces on the average.
+TEST_F(gfxpal, StepsShareARetraceWhenThePauseEndsInIt) {
+  put("a.pd", palfile(768));
+  pc_add_clockuser({watch, never});
+  const int64_t P = PC_PITHZ / 70;
+  int shared = 0, fades = 40;
+  int64_t total = 0;
+  for (int f = 0; f < fades; f++) {
+    pc_wait_until(pc_now() + 1 + f * 433);  // another moment against the retrace and the tick
+    SEEN.clear();
+    SEENAT.clear();
+    blankpalette();
+    int64_t t0 = pc_now();
+    fadeinpalette("a.pd");
+    total += pc_now() - t0;
+    for (size_t i = 1; i < SEENAT.size(); i++) shared += SEENAT[i] - SEENAT[i - 1] < P / 20;
+  }
+  EXPECT_GT(shared, 0) << "no two steps ever fell into one retrace";
+  EXPECT_LT(total / fades, 64 * P) << "a fade takes its 64 retraces or more";
+  printf("[  NOTE    ] a fade-in lasts %.1f ms on the average over %d starts; %d steps shared a retrace\n",
+         total * 1000.0 / fades / PC_PITHZ, fades, shared);
 }
