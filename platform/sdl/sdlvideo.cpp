@@ -59,7 +59,12 @@ static uint64_t SHOTSDONE, SHOTSASKED;
 static int64_t ns();
 
 // The machine's clock: real time, less the time the window was hidden.
-int64_t sdl_now() { return pause_now(ns()) * PC_PITHZ / 1000000000; }
+// In whole seconds and the rest: nanoseconds times PC_PITHZ would leave 64
+// bits after two hours and eight minutes of play.
+int64_t sdl_now() {
+  int64_t n = pause_now(ns());
+  return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000;
+}
 
 static void wake() {
   SDL_Event e{};
