@@ -62,7 +62,9 @@ void pc_post(const pc_event &e);
 // Queues an event a live backend took from the host: one the machine would
 // take late goes in at its next boundary, strictly ahead, for one due now
 // would reach the program in the middle of what it does between two waits,
-// where a headless replay of it would not. Called by the live backends' pump
+// where a headless replay of it would not; a press and a release taken late
+// together stay two ticks apart, so a quick click is never lost. Called by the
+// live backends' pump
 // (the window's and the page's) on the program's thread.
 void pc_post_live(pc_event e);
 // Queues many at once (a whole script), as if posted one by one in their

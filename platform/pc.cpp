@@ -65,9 +65,19 @@ void pc_post(const pc_event &e) {
   EVENTS.insert(it, e);
 }
 
+// The tick the last live button event went in at.
+static int64_t LIVE_BUTTON = INT64_MIN / 2;
+
 void pc_post_live(pc_event e) {
   int64_t next = pc_now() / PC_SCRIPTTICK + 1;
   if (e.tick < next) e.tick = next;
+  // A press and its release taken late together still reach the program as a
+  // click: two ticks apart at least, not at one boundary where the button
+  // would be seen up again before anything looked at it.
+  if (e.kind == EV_DOWN || e.kind == EV_UP) {
+    if (e.tick < LIVE_BUTTON + 2) e.tick = LIVE_BUTTON + 2;
+    LIVE_BUTTON = e.tick;
+  }
   pc_post(e);
 }
 
@@ -392,6 +402,7 @@ void pc_reset() {
   PORTWATCH = nullptr;
   CLOCKUSERS.clear();
   EVENTS.clear();
+  LIVE_BUTTON = INT64_MIN / 2;
   NOW = 0;
   CLOCKUSERS_AT = 0;
   IFLAG = true;

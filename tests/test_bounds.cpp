@@ -228,3 +228,29 @@ TEST(Script, QueuedAtOnceInTickOrderWithTiesInLineOrder) {
   EXPECT_EQ(got, "abcdeFfg");
   pc_reset();
 }
+
+// Live input the machine takes late goes in at its next boundary, and a press
+// with its release taken late together still gives the program a click.
+TEST(LiveInput, LateEventsGoInAheadAndAQuickClickStaysAClick) {
+  pc_reset();
+  pc_mouse_present(true);
+  pc_wait_until(10 * PC_SCRIPTTICK);  // the machine is at tick 10
+  pc_event down, up, key;
+  down.tick = 4, down.kind = EV_DOWN, down.a = 1;
+  up.tick = 5, up.kind = EV_UP, up.a = 1;  // released before the machine looked
+  key.tick = 3, key.kind = EV_KEY, key.a = 'k', key.b = 0x25;
+  pc_post_live(key);
+  pc_post_live(down);
+  pc_post_live(up);
+  EXPECT_FALSE(kbhit()) << "an event went in at a boundary already passed";
+  std::vector<int> pressed;
+  for (int t = 11; t <= 15; t++) {
+    pc_wait_until(t * PC_SCRIPTTICK);
+    int x, y, b;
+    mouse_state(&x, &y, &b);
+    pressed.push_back(b);
+  }
+  EXPECT_EQ(pressed, (std::vector<int>{1, 1, 0, 0, 0}));
+  EXPECT_TRUE(kbhit());
+  pc_reset();
+}
