@@ -1,34 +1,24 @@
 // The mixer: as the machine's clock moves, the DSP plays its samples, the FM
 // chip renders, both are resampled to the output rate and summed, and the
 // result goes to the backend's audio sink and to --audio-out.
-#include <samplerate.h>
-
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/sound.h"
 #include "platform/sounddev.h"
+#include "platform/srcstream.h"
 
-// A resampling stream: input at its own rate in, output at SOUND_RATE queued
-// until the mix takes it. Primed with a few frames of silence so that the
-// converter's uneven output never leaves the mix short in the middle of a sound.
-struct stream {
-  SRC_STATE *src = nullptr;
-  int channels = 1;
-  std::deque<float> out;  // interleaved frames at SOUND_RATE
-  bool primed = false;
-};
-
-static stream DSPSTREAM, OPLSTREAM;
+static srcstream DSPSTREAM, OPLSTREAM;
 static bool MIXON;           // anything to render (not --nosound)
 static bool MIXWAV;          // --audio-out is open
 static bool MIXEXIT;         // the program has exited
 
+static bool DSPPRIMED, OPLPRIMED;
 static std::vector<uint8_t> DSPBUF;
 static const int PRIMEFRAMES = 64;
 // The final mix goes through one DC blocker, as a card's AC-coupled output
@@ -50,47 +40,14 @@ static float dcpass(dcblock &f, float x) {
   return f.out;
 }
 
-static void streamopen(stream &s, int channels) {
-  if (s.src) src_delete(s.src);
-  int err = 0;
-  s.src = src_new(SRC_SINC_FASTEST, channels, &err);
-  s.channels = channels;
-  s.out.clear();
-  s.primed = false;
-}
-
-static void streamfeed(stream &s, const float *in, long frames, double ratio) {
-  float buf[4096];
-  long maxout = (long)(sizeof buf / sizeof buf[0]) / s.channels;
-  while (s.src) {
-    SRC_DATA d{};
-    d.data_in = in;
-    d.input_frames = frames;
-    d.data_out = buf;
-    d.output_frames = maxout;
-    d.src_ratio = ratio;
-    if (src_process(s.src, &d) != 0) return;
-    s.out.insert(s.out.end(), buf, buf + d.output_frames_gen * s.channels);
-    in += d.input_frames_used * s.channels;
-    frames -= d.input_frames_used;
-    if (frames <= 0 && d.output_frames_gen < maxout) return;
-  }
-}
-
-// Silence into the converter until its output holds PRIMEFRAMES frames.
-static void streamprime(stream &s, double ratio) {
+// Silence into the converter until its output holds PRIMEFRAMES frames, so
+// that its uneven output never leaves the mix short in the middle of a sound.
+static void streamprime(srcstream &s, bool *primed, double ratio) {
   static const float zeros[64 * 2] = {};
-  while (!s.primed) {
-    streamfeed(s, zeros, 16, ratio);
-    if (s.out.size() >= (size_t)PRIMEFRAMES * s.channels) s.primed = true;
+  while (!*primed) {
+    stream_push(s, zeros, 16, ratio);
+    if (s.out.size() >= (size_t)PRIMEFRAMES * s.channels) *primed = true;
   }
-}
-
-static float streamtake(stream &s) {
-  if (s.out.empty()) return 0.0f;
-  float v = s.out.front();
-  s.out.pop_front();
-  return v;
 }
 
 // Gentle limit: straight up to the knee, then bending towards full scale.
@@ -113,8 +70,9 @@ static void feeddsp() {
   double ratio = SOUND_RATE / dsp_rate();
   FEED.resize(DSPBUF.size());
   for (size_t i = 0; i < DSPBUF.size(); i++) FEED[i] = (DSPBUF[i] - 128) / 128.0f;
-  streamprime(DSPSTREAM, ratio);
-  streamfeed(DSPSTREAM, FEED.data(), (long)FEED.size(), ratio);
+  const int64_t us = llround(1000000.0 / dsp_rate());  // the sample period, whole microseconds
+  streamprime(DSPSTREAM, &DSPPRIMED, ratio);
+  stream_feed(DSPSTREAM, FEED.data(), (long)FEED.size(), ratio, 1000000, SOUND_RATE * us);
 }
 
 static void feedopl(int64_t from, int64_t to) {
@@ -124,8 +82,8 @@ static void feedopl(int64_t from, int64_t to) {
   opl_render(OPLRAW.data(), (int)n);
   FEED.resize(OPLRAW.size());
   for (size_t i = 0; i < OPLRAW.size(); i++) FEED[i] = OPLRAW[i] / 32768.0f;
-  streamprime(OPLSTREAM, ratio);
-  streamfeed(OPLSTREAM, FEED.data(), (long)n, ratio);
+  streamprime(OPLSTREAM, &OPLPRIMED, ratio);
+  stream_feed(OPLSTREAM, FEED.data(), (long)n, ratio, OPL_RATE, SOUND_RATE);
 }
 
 // The output frames of [from, to): the card and the chip summed, through
@@ -135,8 +93,8 @@ static void mixout(int64_t from, int64_t to) {
   MIXOUT.resize((size_t)n * 2);
   const float gain = PCOPT.volume / 100.0f;  // the volume setting (1 exactly at 100)
   for (int64_t i = 0; i < n; i++) {
-    float d = streamtake(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
-    float l = streamtake(OPLSTREAM), r = streamtake(OPLSTREAM);
+    float d = stream_take(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
+    float l = stream_take(OPLSTREAM), r = stream_take(OPLSTREAM);
     MIXOUT[i * 2] = mix_limit(dcpass(DCL, d + l) * 32767.0f * gain);
     MIXOUT[i * 2 + 1] = mix_limit(dcpass(DCR, d + r) * 32767.0f * gain);
   }
@@ -231,8 +189,9 @@ void sound_devices_install() {
   dma_install();
   opl_install(!PCOPT.nosound);
   dsp_install(base, dma);
-  streamopen(DSPSTREAM, 1);
-  streamopen(OPLSTREAM, 2);
+  stream_open(DSPSTREAM, 1);
+  stream_open(OPLSTREAM, 2);
+  DSPPRIMED = OPLPRIMED = false;
   DSPBUF.clear();
   MIXFROM = MIXTO = 0;
   DCL = DCR = dcblock{};
