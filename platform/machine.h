@@ -41,3 +41,8 @@ void mouse_poweron();
 // as it stands, whatever it is (pc_savefile looks at it itself).
 const std::string &savedir();
 std::string saveplace(const char *name);
+// Replaces the file at path whole, as pc_savefile does in the save directory
+// (a link followed, a new file of its own name, the old mode, flushed, renamed
+// over it): null when done, else "PATH: REASON". Called by pc_savefile and by
+// the settings file's writer.
+const char *replace_file(const std::string &path, const void *data, size_t n);

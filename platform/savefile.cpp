@@ -132,7 +132,10 @@ static int inplace(const std::string &target, const void *data, size_t n) {
 }
 
 const char *pc_savefile(const char *name, const void *data, size_t n) {
-  std::string path = saveplace(name);
+  return replace_file(saveplace(name), data, n);
+}
+
+const char *replace_file(const std::string &path, const void *data, size_t n) {
   std::string target = resolved(path);
   if (target.empty()) return failed(path, strerror(errno));
   struct stat st;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/places.h"
 
 namespace {
@@ -241,15 +242,9 @@ bool settings_read(const std::string &file, std::string &text, std::string &err,
 }
 
 bool settings_write(const std::string &file, const std::string &text, std::string &err) {
-  std::string tmp = file + ".new";
-  FILE *f = fopen(tmp.c_str(), "wb");
-  if (!f) return err = "cannot write " + tmp + " (" + strerror(errno) + ")", false;
-  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0 && fsync(fileno(f)) == 0;
-  ok = fclose(f) == 0 && ok;
-  if (ok && rename(tmp.c_str(), file.c_str()) == 0) return true;
-  err = "cannot write " + file + " (" + strerror(errno) + ")";
-  unlink(tmp.c_str());
-  return false;
+  const char *why = replace_file(file, text.data(), text.size());
+  if (why) err = std::string("cannot write ") + why;
+  return !why;
 }
 
 // ---- the run's file ------------------------------------------------------------------------

@@ -152,13 +152,21 @@ TEST(Settings, WriteIsAtomic) {
   int n = 0;
   for (auto &e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file() || e.is_directory();
   EXPECT_EQ(n, 1) << "a temporary file was left";
-  // the temporary cannot be made: the old file stays as it was
-  ASSERT_EQ(mkdir((f + ".new").c_str(), 0755), 0);
-  EXPECT_FALSE(settings_write(f, "volume = 30\n", err));
-  EXPECT_NE(err.find(f), std::string::npos) << err;
-  EXPECT_EQ(readfile(f), "volume = 20\n");
+  // a link planted at the name a fixed temporary would have is never followed
+  std::string victim = writefile(dir, "victim", "mine\n");
+  ASSERT_EQ(symlink(victim.c_str(), (f + ".new").c_str()), 0);
+  ASSERT_TRUE(settings_write(f, "volume = 30\n", err)) << err;
+  EXPECT_EQ(readfile(f), "volume = 30\n");
+  EXPECT_EQ(readfile(victim), "mine\n");
+  // nothing can be written (a directory in the way): it says so, naming the file
+  std::string d = dir + "/sub.cfg";
+  ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+  EXPECT_FALSE(settings_write(d, "volume = 30\n", err));
+  EXPECT_NE(err.find(d), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_directory(d));
   // a file under a path that is no directory
   EXPECT_FALSE(settings_write(f + "/x.cfg", "volume = 30\n", err));
+  EXPECT_EQ(readfile(f), "volume = 30\n");
 }
 
 // The volume setting reaches the mixer (heard in --audio-out); 100 leaves the
