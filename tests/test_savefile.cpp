@@ -71,6 +71,26 @@ const char *NAMEGAME =
     "4300 key space\n"
     "4500 key q\n";
 
+// The game and its data set where any user may reach them: a copy in a
+// scratch directory of mode 755, for the checkout may lie below a directory
+// that only its owner may enter.
+struct reachable {
+  std::string bin, data;
+};
+const reachable &reachablecopy() {
+  static reachable r;
+  if (!r.bin.empty()) return r;
+  std::string dir = scratchdir("reachable");
+  chmod(dir.c_str(), 0755);
+  fs::copy_file(QUIN_BIN, dir + "/quintrel");
+  fs::copy(QUIN_DATA_DIR, dir + "/data", fs::copy_options::recursive);
+  chmod((dir + "/quintrel").c_str(), 0755);
+  chmod((dir + "/data").c_str(), 0755);
+  for (auto &e : fs::directory_iterator(dir + "/data")) chmod(e.path().c_str(), 0644);
+  r.bin = dir + "/quintrel", r.data = dir + "/data";
+  return r;
+}
+
 // Runs NAMEGAME with save as --save; as the unprivileged user "nobody" when
 // asked and the tests run as root (root may write anything).
 quinrun playinto(const std::string &dir, const std::string &save, bool unprivileged) {
@@ -78,9 +98,12 @@ quinrun playinto(const std::string &dir, const std::string &save, bool unprivile
   chmod(dir.c_str(), 0777);  // its dump too
   chmod((dir + "/s.txt").c_str(), 0644);
   std::vector<std::string> av;
-  if (unprivileged && geteuid() == 0)
+  std::string bin = QUIN_BIN, data = QUIN_DATA_DIR;
+  if (unprivileged && geteuid() == 0) {
     av = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  std::vector<std::string> game = {QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", save, "--script",
+    bin = reachablecopy().bin, data = reachablecopy().data;
+  }
+  std::vector<std::string> game = {bin, "--headless", "--data", data, "--save", save, "--script",
                                    dir + "/s.txt", "--seed", "3", "--max-ticks", "9000", "!"};
   av.insert(av.end(), game.begin(), game.end());
   return runprog(av, {}, dir);
