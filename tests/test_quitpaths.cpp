@@ -21,6 +21,7 @@
 
 #include "game/highscore.h"
 #include "tests/harness.h"
+#include "tests/xserver.h"
 
 namespace {
 
@@ -29,49 +30,20 @@ bool exists(const std::string &p) {
   return stat(p.c_str(), &st) == 0;
 }
 
-// An Xvfb server on a display of its own.
-struct Xserver {
-  pid_t pid = -1;
-  std::string display;
-  bool start() {
-    if (system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
-    for (int n = 200 + getpid() % 300; n < 600; n++) {
-      if (exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display = ":" + std::to_string(n);
-      pid = fork();
-      if (pid == 0) {
-        if (!freopen("/dev/null", "w", stderr)) _exit(127);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char *)nullptr);
-        _exit(127);
-      }
-      for (int i = 0; i < 50; i++) {
-        usleep(100000);
-        if (exists("/tmp/.X11-unix/X" + std::to_string(n))) return parkpointer();
-      }
-      stop();
-    }
-    return false;
-  }
-  // The pointer in the screen's corner, outside every window: a window that
-  // opens under it would get a motion event, and the ship would follow it.
-  bool parkpointer() {
-    Display *d = nullptr;
-    for (int i = 0; i < 20 && !(d = XOpenDisplay(display.c_str())); i++) usleep(50000);
-    if (!d) return false;
-    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 0, 0);
-    XSync(d, False);
-    XCloseDisplay(d);
-    return true;
-  }
-  void stop(int sig = SIGTERM) {
-    if (pid > 0) {
-      kill(pid, sig);
-      waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-  }
-  ~Xserver() { stop(); }
-};
+// The pointer in the screen's corner, outside every window: a window that
+// opens under it would get a motion event, and the ship would follow it.
+bool parkpointer(const std::string &display) {
+  Display *d = nullptr;
+  for (int i = 0; i < 20 && !(d = XOpenDisplay(display.c_str())); i++) usleep(50000);
+  if (!d) return false;
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 0, 0);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return true;
+}
+
+// An Xvfb server on a display of its own, with the pointer parked.
+bool startx(Xserver &x) { return x.start() && parkpointer(x.display); }
 
 // The top-level window of the process pid on the display (by _NET_WM_PID).
 Window findwindow(Display *d, Window w, pid_t pid) {
@@ -213,7 +185,7 @@ const std::string CREDITS = "\nFuzzle Staff:\n";
 TEST(QuitPaths, EveryWayALiveSessionEndsIsThePlayersQuit) {
   NEEDDATA();
   Xserver shared;
-  if (!shared.start()) GTEST_SKIP() << "no Xvfb here";
+  if (!startx(shared)) GTEST_SKIP() << "no Xvfb here";
   std::vector<std::unique_ptr<Xserver>> own;  // a display to lose for each session that loses one
   std::vector<session> all;
   for (const moment &m : MOMENTS)
@@ -226,7 +198,7 @@ TEST(QuitPaths, EveryWayALiveSessionEndsIsThePlayersQuit) {
       s.x = &shared;
       if (h == LOST) {
         own.push_back(std::make_unique<Xserver>());
-        ASSERT_TRUE(own.back()->start());
+        ASSERT_TRUE(startx(*own.back()));
         s.x = own.back().get();
       }
       all.push_back(s);

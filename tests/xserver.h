@@ -46,9 +46,9 @@ struct Xserver {
     display = ":" + n;
     return true;
   }
-  void stop() {
+  void stop(int sig = SIGTERM) {
     if (pid > 0) {
-      kill(pid, SIGTERM);
+      kill(pid, sig);
       waitpid(pid, nullptr, 0);
     }
     pid = -1;
