@@ -1,10 +1,10 @@
 // The page's side of the browser build (emscripten --pre-js): the program's
 // arguments, the save folder on the browser's storage, the canvas and its
-// sharp scaling, the listeners, the audio worklet, the read-only hook
+// sharp scaling, the listeners, the sound's sink, the read-only hook
 // window.quintrel, and what the page shows when the program ends.
 'use strict';
 var QUINRATE = 44100;          // the mixer's rate (platform/sound.h)
-var QUINRINGMS = 60;           // the most sound the worklet holds
+var QUINRINGMS = 60;           // the most sound queued
 var QUINQUANTUM = 128;         // frames a worklet renders at a call
 Module.arguments = ['--data', '/data', '--save', '/save'];
 Module.quinReady = false;
@@ -107,47 +107,116 @@ function quinDraw() {
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
 }
 
-// ---- sound: an audio worklet with a small ring, started at the first gesture -------------
-var QUINWORKLET = [
+// ---- sound: the page's sink, started at the first gesture ---------------------------
+// The ring both sinks keep: push() takes the mixer's frames (full: the oldest
+// go, down to half, as the SDL ring does), take() fills a device buffer (dry:
+// silence until it is half full again). Self-contained: its text is also the
+// audio worklet's.
+function quinRing(cap) {
+  var ring = new Float32Array(cap * 2), head = 0, wait = true;
+  var r = {cap: cap, fill: 0, received: 0, drops: 0, peak: 0};
+  r.push = function(f) {
+    var n = f.length / 2;
+    for (var i = 0; i < n; i++) {
+      if (r.fill === cap) {
+        var drop = cap - (cap >> 1);
+        head = (head + drop) % cap; r.fill -= drop; r.drops++;
+      }
+      var t = (head + r.fill) % cap;
+      ring[2 * t] = f[2 * i]; ring[2 * t + 1] = f[2 * i + 1]; r.fill++;
+    }
+    r.received += n;
+  };
+  r.take = function(L, R) {
+    var want = L.length;
+    if (wait && r.fill >= cap >> 1) wait = false;
+    var n = wait ? 0 : Math.min(r.fill, want);
+    for (var i = 0; i < n; i++) {
+      var a = ring[2 * head], b = ring[2 * head + 1];
+      L[i] = a; R[i] = b; head = (head + 1) % cap;
+      var m = Math.max(Math.abs(a), Math.abs(b)); if (m > r.peak) r.peak = m;
+    }
+    r.fill -= n;
+    if (n < want) { L.fill(0, n); R.fill(0, n); wait = true; }
+  };
+  return r;
+}
+var QUINWORKLET = quinRing.toString() + '\n' + [
   'class QuintrelSink extends AudioWorkletProcessor {',
   '  constructor(o) {',
   '    super();',
-  '    this.cap = o.processorOptions.cap; this.ring = new Float32Array(this.cap * 2);',
-  '    this.head = 0; this.fill = 0; this.wait = true; this.received = 0; this.drops = 0;',
-  '    this.calls = 0; this.peak = 0;',
-  '    this.port.onmessage = (e) => this.push(e.data);',
+  '    this.ring = quinRing(o.processorOptions.cap); this.calls = 0;',
+  '    this.port.onmessage = (e) => this.ring.push(e.data);',
   '  }',
-  '  push(f) {',  // full: the oldest go, down to half, as the SDL ring does
-  '    const n = f.length / 2;',
-  '    for (let i = 0; i < n; i++) {',
-  '      if (this.fill === this.cap) {',
-  '        const drop = this.cap - (this.cap >> 1);',
-  '        this.head = (this.head + drop) % this.cap; this.fill -= drop; this.drops++;',
-  '      }',
-  '      const t = (this.head + this.fill) % this.cap;',
-  '      this.ring[2 * t] = f[2 * i]; this.ring[2 * t + 1] = f[2 * i + 1]; this.fill++;',
-  '    }',
-  '    this.received += n;',
-  '  }',
-  '  process(inputs, outputs) {',  // dry: silence until it is half full again
-  '    const l = outputs[0][0], r = outputs[0][1] || l, want = l.length;',
-  '    if (this.wait && this.fill >= this.cap >> 1) this.wait = false;',
-  '    const n = this.wait ? 0 : Math.min(this.fill, want);',
-  '    for (let i = 0; i < n; i++) {',
-  '      const a = this.ring[2 * this.head], b = this.ring[2 * this.head + 1];',
-  '      l[i] = a; r[i] = b; this.head = (this.head + 1) % this.cap;',
-  '      const m = Math.max(Math.abs(a), Math.abs(b)); if (m > this.peak) this.peak = m;',
-  '    }',
-  '    this.fill -= n;',
-  '    if (n < want) { l.fill(0, n); r.fill(0, n); this.wait = true; }',
+  '  process(inputs, outputs) {',
+  '    const r = this.ring, l = outputs[0][0];',
+  '    r.take(l, outputs[0][1] || l);',
   '    if (++this.calls % 2 === 0) {',
-  '      this.port.postMessage({fill: this.fill, received: this.received, drops: this.drops, peak: this.peak});',
-  '      this.peak = 0;',
+  '      this.port.postMessage({fill: r.fill, received: r.received, drops: r.drops, peak: r.peak});',
+  '      r.peak = 0;',
   '    }',
   '    return true;',
   '  }',
   '}',
   "registerProcessor('quintrel-sink', QuintrelSink);"].join('\n');
+var QUINSCRIPTBUF = 512;       // frames a script processor's call fills
+// The sink's common part: a ring of 60 ms less what the device takes at a
+// call, so that what is queued (the ring, and the block being played) stays
+// within 60 ms; the rate follower keeps the ring half full.
+function quinSink(ctx, path, block) {
+  var cap = Math.floor(QUINRATE * QUINRINGMS / 1000) - block;
+  return {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, drops: 0, peak: 0, most: 0};
+}
+// The audio worklet: its ring is in the audio thread; it reports its fill
+// every other call, and what was posted since is counted as on its way.
+function quinWorklet(ctx) {
+  var url = URL.createObjectURL(new Blob([QUINWORKLET], {type: 'text/javascript'}));
+  return ctx.audioWorklet.addModule(url).then(function() {
+    var a = quinSink(ctx, 'worklet', QUINQUANTUM);
+    var node = new AudioWorkletNode(ctx, 'quintrel-sink',
+                                    {numberOfInputs: 0, outputChannelCount: [2], processorOptions: {cap: a.cap}});
+    node.connect(ctx.destination);
+    var posted = 0, received = 0, fill = 0;
+    node.port.onmessage = function(e) {
+      fill = e.data.fill; received = e.data.received; a.drops = e.data.drops;
+      a.peak = Math.max(a.peak, e.data.peak);
+    };
+    a.post = function(f) {
+      posted += f.length / 2;  // (before the buffer is handed over)
+      node.port.postMessage(f, [f.buffer]);
+    };
+    a.queued = function() { return fill + posted - received; };
+    return a;
+  });
+}
+// The script processor, where there is no worklet: the same ring on the
+// page's thread, emptied by the node's calls (the device's clock).
+function quinScript(ctx) {
+  var a = quinSink(ctx, 'script', QUINSCRIPTBUF);
+  var r = quinRing(a.cap);
+  var node = ctx.createScriptProcessor(QUINSCRIPTBUF, 0, 2);
+  node.onaudioprocess = function(e) {
+    var out = e.outputBuffer;
+    r.take(out.getChannelData(0), out.getChannelData(1));
+    a.drops = r.drops;
+    a.peak = Math.max(a.peak, r.peak);
+    r.peak = 0;
+  };
+  node.connect(ctx.destination);
+  a.node = node;  // held, so that it is not collected
+  a.post = function(f) { r.push(f); a.drops = r.drops; };
+  a.queued = function() { return r.fill; };
+  return a;
+}
+// The way the sound goes: the worklet where the page may have one (a secure
+// context: https or this machine), else the script processor; ?audio=script
+// or ?audio=worklet chooses (for tests).
+function quinAudioPath(ctx) {
+  var m = /[?&]audio=(worklet|script)\b/.exec(location.search);
+  if (m) return m[1];
+  return window.isSecureContext !== false && ctx.audioWorklet && typeof AudioWorkletNode === 'function'
+           ? 'worklet' : 'script';
+}
 var quinAudioTried = false;
 function quinStartAudio() {
   if (quinAudioTried || QUIN.ended) return;
@@ -160,20 +229,26 @@ function quinStartAudio() {
     console.warn('quintrel: no sound (' + e.message + ')');
     return;
   }
-  var url = URL.createObjectURL(new Blob([QUINWORKLET], {type: 'text/javascript'}));
-  ctx.audioWorklet.addModule(url).then(function() {
-    var cap = Math.floor(QUINRATE * QUINRINGMS / 1000) - QUINQUANTUM;
-    var node = new AudioWorkletNode(ctx, 'quintrel-sink',
-                                    {numberOfInputs: 0, outputChannelCount: [2], processorOptions: {cap: cap}});
-    node.connect(ctx.destination);
-    var a = {ctx: ctx, node: node, posted: 0, received: 0, fill: 0, drops: 0, peak: 0};
-    node.port.onmessage = function(e) {
-      a.fill = e.data.fill; a.received = e.data.received; a.drops = e.data.drops;
-      a.peak = Math.max(a.peak, e.data.peak);
-    };
+  var started = function(a) {
     QUIN.audio = a;
     if (QUIN.hiddenAt === null) ctx.resume();
-  }).catch(function(e) { console.warn('quintrel: no sound (' + e.message + ')'); });
+  };
+  var script = function(why) {
+    if (why) console.warn('quintrel: no audio worklet (' + why + '); the sound goes through a script processor');
+    try {
+      started(quinScript(ctx));
+    } catch (e) {
+      console.warn('quintrel: no sound (' + e.message + ')');
+    }
+  };
+  if (quinAudioPath(ctx) === 'script') return script('');
+  var worklet;
+  try {
+    worklet = quinWorklet(ctx);
+  } catch (e) {
+    return script(e.message);
+  }
+  worklet.then(started, function(e) { script(e.message || String(e)); });
 }
 
 // ---- input --------------------------------------------------------------------------
@@ -268,8 +343,10 @@ window.quintrel = Object.freeze({
   },
   audio: function() {
     var a = QUIN.audio;
-    if (!a) return {state: 'none', queuedMs: 0, peak: 0, drops: 0};
-    return {state: a.ctx.state, queuedMs: (a.fill + a.posted - a.received) * 1000 / QUINRATE,
+    if (!a) return {state: 'none', path: 'none', queuedMs: 0, mostMs: 0, peak: 0, drops: 0};
+    // the ring, and the block the device took last (at most that is still to play)
+    var ms = function(frames) { return (frames + a.block) * 1000 / QUINRATE; };
+    return {state: a.ctx.state, path: a.path, queuedMs: ms(a.queued()), mostMs: ms(a.most),
             peak: a.peak, drops: a.drops};
   },
   status: function() {

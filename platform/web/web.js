@@ -1,6 +1,6 @@
 // The browser backend's JavaScript side (an emscripten library): the clock
 // that stops while the tab is hidden, the sleep every wait ends in, the
-// canvas, the audio worklet, the end of the program. The page's own parts
+// canvas, the sound's way to the page's sink, the end of the program. The page's own parts
 // (listeners, storage, the hook) are in page.js.
 mergeInto(LibraryManager.library, {
   $QUIN: {
@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
     frame: 0,          // where the newest RGBA screen is, 0 when drawn
     mode: 3,
     ended: false,
-    audio: null,       // {ctx, node, posted, fill, received, drops, peak}
+    audio: null,       // the sink (page.js): {ctx, path, target, post, queued, drops, peak, most}
     clock: function() {
       var t = QUIN.hiddenAt !== null ? QUIN.hiddenAt : performance.now();
       return t - QUIN.pausedMs;
@@ -59,17 +59,18 @@ mergeInto(LibraryManager.library, {
     var s = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * 2);
     var f = new Float32Array(frames * 2);
     for (var i = 0; i < f.length; i++) f[i] = s[i] / 32768;
-    a.node.port.postMessage(f, [f.buffer]);
-    a.posted += frames;
+    a.post(f);
   },
 
   web_audio_state__deps: ['$QUIN'],
-  web_audio_state: function(fill, drops) {
+  web_audio_state: function(fill, drops, target) {
     var a = QUIN.audio;
     if (!a || a.ctx.state !== 'running' || QUIN.hiddenAt !== null) return 0;
-    // the worklet's last report, and what is still on its way to it
-    HEAP32[fill >> 2] = a.fill + (a.posted - a.received);
+    var q = a.queued();
+    HEAP32[fill >> 2] = q;
     HEAP32[drops >> 2] = a.drops;
+    HEAP32[target >> 2] = a.target;
+    if (q > a.most) a.most = q;
     return 1;
   },
 

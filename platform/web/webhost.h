@@ -16,11 +16,13 @@ void web_sleep(double ms);
 void web_frame(const uint8_t *rgba);
 // The BIOS mode: 0x13 shows the canvas, 3 the page's text.
 void web_mode(int mode);
-// Mixed sound for the audio worklet: frames of interleaved 16-bit stereo.
+// Mixed sound for the page's sink (the audio worklet, or the script
+// processor where there is none): frames of interleaved 16-bit stereo.
 void web_audio_post(const int16_t *stereo, int frames);
-// The worklet's ring: frames queued now (in flight included) and how many
-// times it overflowed; false while there is no running audio context.
-int web_audio_state(int *fill, int *drops);
+// The sink's ring: frames queued now (in flight included), how many times it
+// overflowed and the fill it keeps (half its size); false while there is no
+// running audio context.
+int web_audio_state(int *fill, int *drops, int *target);
 // The program has ended with code: the page shows the last line it printed
 // for a fatal error, and the machine stays stopped.
 void web_ended(int code);

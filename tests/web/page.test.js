@@ -4,7 +4,9 @@
 // steers and the held button fires until the score rises, the sound runs,
 // ESC ends the game, a name goes into the high-score table, and the table is
 // still in the browser's storage after the tab is closed and a new one opened.
-// No console error on any of it.
+// The sound also runs through the script processor (where a page has no
+// audio worklet), and a browser without WebAssembly or WebAudio gets the
+// page's message. No console error on any of it.
 //
 // The screens are checked on the canvas's pixels against shots of the same
 // screens from the Node runner (the same program, headless): the parts of
@@ -170,6 +172,50 @@ async function damaged(context, url) {
   return { native, page: shown };
 }
 
+// The sound through the script processor (the way where a page may have no
+// audio worklet: ?audio=script chooses it): from the boot log a key starts
+// the sound, which must run, not be silent, and stay within 60 ms queued
+// with no overflow over a second and a half of the splashes.
+async function scriptsound(context, url, watch) {
+  const page = await context.newPage();
+  watch(page);
+  await page.goto(url + '?audio=script');
+  await until(() => page.evaluate(() => window.quintrel && window.quintrel.status().ready), 20000);
+  await sleep(300);
+  await page.keyboard.press('Space');
+  const a = await until(async () => {
+    const v = await page.evaluate(() => window.quintrel.audio());
+    return v.state === 'running' && v.peak > 0.01 ? v : null;
+  }, 8000);
+  let most = 0;
+  if (a) {
+    const end = Date.now() + 1500;
+    while (Date.now() < end) {
+      most = Math.max(most, (await page.evaluate(() => window.quintrel.audio())).queuedMs);
+      await sleep(50);
+    }
+  }
+  const last = await page.evaluate(() => window.quintrel.audio());
+  await page.close();
+  return { a, last, most };
+}
+
+// What index.html shows where the browser lacks what the page needs: the
+// window's names removed before the page's scripts run. '' when the canvas
+// stays (the page then boots).
+async function lacking(context, url, names) {
+  const page = await context.newPage();
+  await page.addInitScript((n) => { for (const k of n) delete window[k]; }, names);
+  await page.goto(url);
+  await sleep(300);
+  const shown = await page.evaluate(() => {
+    const m = document.getElementById('message');
+    return m.style.display === 'none' ? '' : m.textContent;
+  });
+  await page.close();
+  return shown;
+}
+
 async function main() {
   const refs = references();
   const server = spawn('node', [path.join(top, 'scripts/webserve.js'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -239,8 +285,12 @@ async function main() {
       const a = await page.evaluate(() => window.quintrel.audio());
       return a.state === 'running' && a.peak > 0.01 ? a : null;
     }, 5000);
-    check(audio, `the audio context runs and is not silent (peak ${audio ? audio.peak.toFixed(3) : 0},` +
-                 ` ${audio ? audio.queuedMs.toFixed(1) : 0} ms queued)`);
+    check(audio && audio.path === 'worklet',
+          `the audio context runs and is not silent (${audio ? audio.path : 'no sound'}, peak ` +
+          `${audio ? audio.peak.toFixed(3) : 0}, ${audio ? audio.queuedMs.toFixed(1) : 0} ms queued)`);
+    const worklet = await page.evaluate(() => window.quintrel.audio());
+    check(worklet.mostMs <= 60 && worklet.drops === 0,
+          `the worklet's queue stays within 60 ms (at most ${worklet.mostMs.toFixed(1)} ms, ${worklet.drops} overflows)`);
 
     // a hidden tab stops the machine, and it goes on where it was when shown
     const hide = (yes) => page.evaluate((h) => {
@@ -303,6 +353,29 @@ async function main() {
     const fatal = await damaged(context, url);
     check(fatal.page === fatal.native && fatal.native !== '',
           `a damaged data file shows the native message on the page ("${fatal.page}")`);
+
+    // the sound without an audio worklet
+    const t1 = Date.now();
+    const sc = await scriptsound(context, url, watch);
+    check(sc.a && sc.a.path === 'script',
+          `through a script processor the audio context runs and is not silent (${sc.a ? sc.a.path : 'no sound'},` +
+          ` peak ${sc.a ? sc.a.peak.toFixed(3) : 0})`);
+    check(sc.most <= 60 && sc.last.mostMs <= 60 && sc.last.drops === 0,
+          `and its queue stays within 60 ms (${sc.most.toFixed(1)} ms sampled, at most ${sc.last.mostMs.toFixed(1)} ms` +
+          ` fed, ${sc.last.drops} overflows; ${Date.now() - t1} ms for this part)`);
+
+    // a browser without what the page needs: the message, or the script processor
+    const t2 = Date.now();
+    const cases = [
+      [['WebAssembly'], /needs a browser with WebAssembly/],
+      [['AudioContext', 'webkitAudioContext'], /needs a browser with WebAudio/],
+      [['AudioWorkletNode'], /^$/],
+    ];
+    for (const [names, want] of cases) {
+      const shown = await lacking(context, url, names);
+      check(want.test(shown), `without ${names.join(' and ')} the page shows ${shown ? '"' + shown + '"' : 'the canvas'}`);
+    }
+    console.log(`   (${Date.now() - t2} ms for these pages)`);
   } finally {
     await browser.close();
     server.kill();
