@@ -1,10 +1,9 @@
 // The rate follower of the live audio sinks (the SDL device, the browser's
 // audio worklet or script processor). The machine's clock and the device's
 // crystal never quite agree (a few dozen parts in a million), so at a fixed
-// rate a sink's ring
-// would slowly run dry or fill up. The mixer's frames are therefore played a
-// hair faster or slower (at most 0.5 %, interpolated) as the ring's fill
-// strays from the sink's target. Runs on the program's thread only.
+// rate a sink's ring would slowly run dry or fill up. The mixer's frames are
+// therefore played a hair faster or slower (at most 0.5 %, interpolated) as
+// the ring's fill strays from the sink's target. Runs on the program's thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
