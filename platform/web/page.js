@@ -162,10 +162,11 @@ var QUINWORKLET = quinRing.toString() + '\n' + [
 var QUINSCRIPTBUF = 512;       // frames a script processor's call fills
 // The sink's common part: a ring of 60 ms less what the device takes at a
 // call, so that what is queued (the ring, and the block being played) stays
-// within 60 ms; the rate follower keeps the ring half full.
+// within 60 ms; the rate follower keeps the ring half full. It is live from
+// the device's first call: sound made before that is dropped, not piled up.
 function quinSink(ctx, path, block) {
   var cap = Math.floor(QUINRATE * QUINRINGMS / 1000) - block;
-  return {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, drops: 0, peak: 0, most: 0};
+  return {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, live: false, drops: 0, peak: 0, most: 0};
 }
 // The audio worklet: its ring is in the audio thread; it reports its fill
 // every other call, and what was posted since is counted as on its way.
@@ -178,6 +179,7 @@ function quinWorklet(ctx) {
     node.connect(ctx.destination);
     var posted = 0, received = 0, fill = 0;
     node.port.onmessage = function(e) {
+      a.live = true;
       fill = e.data.fill; received = e.data.received; a.drops = e.data.drops;
       a.peak = Math.max(a.peak, e.data.peak);
     };
@@ -196,6 +198,7 @@ function quinScript(ctx) {
   var r = quinRing(a.cap);
   var node = ctx.createScriptProcessor(QUINSCRIPTBUF, 0, 2);
   node.onaudioprocess = function(e) {
+    a.live = true;
     var out = e.outputBuffer;
     r.take(out.getChannelData(0), out.getChannelData(1));
     a.drops = r.drops;

@@ -65,7 +65,7 @@ mergeInto(LibraryManager.library, {
   web_audio_state__deps: ['$QUIN'],
   web_audio_state: function(fill, drops, target) {
     var a = QUIN.audio;
-    if (!a || a.ctx.state !== 'running' || QUIN.hiddenAt !== null) return 0;
+    if (!a || !a.live || a.ctx.state !== 'running' || QUIN.hiddenAt !== null) return 0;
     var q = a.queued();
     HEAP32[fill >> 2] = q;
     HEAP32[drops >> 2] = a.drops;
