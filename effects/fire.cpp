@@ -50,18 +50,29 @@ void fireroots(uint8_t *root) {
 // Columns run left to right and rows top to bottom, so heat that drifts right
 // is read again in the same frame when its new column comes up (intended).
 static void firerise() {
-  for (int16_t x = XStart; x < XEnd; x++) {
-    for (int16_t y = MinY; y <= 199; y++) {
-      uint8_t p = scr(y, x);
-      if (p < Decay) {
-        scr(y - 1, x) = 0;
+  // The settings, the generator and the display pointer are held in locals
+  // for the frame: a store into the display could otherwise alias them all
+  // and force every one to be read again per pixel.
+  uint8_t *const v = VIDEO;
+  const int16_t decay = Decay, x1 = XEnd, y0 = MinY;
+  const uint16_t dn = (uint16_t)Decay;
+  uint32_t seed = SEED;
+  auto step = [&seed] { seed = seed & 1 ? seed >> 1 : (seed >> 1) ^ 0xB4000000u; };
+  for (int16_t x = XStart; x < x1; x++) {
+    for (int16_t y = y0; y <= 199; y++) {
+      uint8_t p = v[(uint16_t)(y * 320 + x)];
+      if (p < decay) {
+        v[(uint16_t)((y - 1) * 320 + x)] = 0;
       } else {
-        uint16_t r = fastrand(3);
-        uint16_t d = fastrand((uint16_t)Decay);
-        scr(y - 1, (int16_t)(x + 1 - r)) = (uint8_t)(p - d);
+        step();
+        uint16_t r = (uint16_t)(seed % 3);
+        step();
+        uint16_t d = (uint16_t)(seed % dn);
+        v[(uint16_t)((y - 1) * 320 + (int16_t)(x + 1 - r))] = (uint8_t)(p - d);
       }
     }
   }
+  SEED = seed;
 }
 
 static void fireroot(uint8_t *root) {

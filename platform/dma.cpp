@@ -1,6 +1,8 @@
 // The 8237 DMA controller's four 8-bit channels and their page registers.
 // A transfer runs through its 64 KiB page and wraps inside it, as the real
 // controller does; an address above the machine's memory reads as FFh.
+#include <algorithm>
+
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/sounddev.h"
@@ -78,6 +80,18 @@ static void dmaout(uint16_t port, uint8_t v) {
     if (port == DMAPAGEPORT[ch]) DMACH[ch].page = v;
 }
 
+// The channel's end of a run: the terminal count reloads an auto-initialised
+// channel and masks any other.
+static void terminal(int ch, dmachan &c) {
+  DMASTATUS |= (uint8_t)(1 << (ch & 3));
+  if (c.mode & 0x10) {
+    c.addr = c.baseaddr;
+    c.count = c.basecount;
+  } else {
+    c.masked = true;
+  }
+}
+
 bool dma_take(int ch, uint8_t *byte) {
   dmachan &c = DMACH[ch & 3];
   if (c.masked) return false;
@@ -86,16 +100,31 @@ bool dma_take(int ch, uint8_t *byte) {
   *byte = toDevice && lin < PC_MEMSIZE ? MEM[lin] : 0xFF;
   c.addr = c.mode & 0x20 ? (uint16_t)(c.addr - 1) : (uint16_t)(c.addr + 1);
   c.count--;
-  if (c.count == 0xFFFF) {  // terminal count
-    DMASTATUS |= (uint8_t)(1 << (ch & 3));
-    if (c.mode & 0x10) {
-      c.addr = c.baseaddr;
-      c.count = c.basecount;
-    } else {
-      c.masked = true;
-    }
-  }
+  if (c.count == 0xFFFF) terminal(ch, c);
   return true;
+}
+
+size_t dma_take_run(int ch, uint8_t *out, size_t n) {
+  dmachan &c = DMACH[ch & 3];
+  size_t i = 0;
+  while (i < n && !c.masked) {
+    // The bytes up to the terminal count, with the channel in locals: the
+    // stores into out could otherwise alias it.
+    const uint32_t page = (uint32_t)c.page << 16;
+    const bool toDevice = (c.mode & 0x0C) == 0x08, down = (c.mode & 0x20) != 0;
+    const size_t k = std::min(n - i, (size_t)c.count + 1);
+    uint16_t addr = c.addr;
+    for (size_t j = 0; j < k; j++) {
+      uint32_t lin = page | addr;
+      out[i + j] = toDevice && lin < PC_MEMSIZE ? MEM[lin] : 0xFF;
+      addr = down ? (uint16_t)(addr - 1) : (uint16_t)(addr + 1);
+    }
+    c.addr = addr;
+    c.count = (uint16_t)(c.count - k);
+    i += k;
+    if (c.count == 0xFFFF) terminal(ch, c);
+  }
+  return i;
 }
 
 void dma_install() {

@@ -1,6 +1,8 @@
 // The Sound Blaster's DSP: reset and its AAh, the time constant, 8-bit
 // single-cycle DMA output, halt and continue, the speaker. No interrupt line
 // is raised at the end of a transfer; nothing in the program listens to one.
+#include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "platform/host.h"
@@ -95,27 +97,28 @@ static void dspout(uint16_t port, uint8_t v) {
   }
 }
 
-// One sample period: the converter takes the next byte of a running
+// Each sample period the converter takes the next byte of a running
 // transfer; while the DMA channel has none to give, it holds its value.
-static uint8_t dspsample() {
-  if (DSPACTIVE && !DSPPAUSED) {
-    uint8_t b;
-    if (dma_take(DSPDMA, &b)) {
-      DSPDAC = b;
-      if (--DSPLEFT == 0) DSPACTIVE = false;
-    }
-  }
-  return DSPSPEAKER ? DSPDAC : 128;
-}
-
 void dsp_advance(int64_t from, int64_t to, std::vector<uint8_t> &out) {
   if (to <= from) return;
   const int64_t period = (int64_t)(256 - DSPTC) * PC_PITHZ;  // PIT periods x 10^6
   DSPPHASE += (to - from) * 1000000;
   int64_t n = DSPPHASE / period;
   DSPPHASE -= n * period;
-  out.reserve(out.size() + (size_t)n);
-  for (int64_t i = 0; i < n; i++) out.push_back(dspsample());
+  size_t at = out.size();
+  out.resize(at + (size_t)n);
+  uint8_t *o = out.data() + at;
+  size_t i = 0;
+  if (DSPACTIVE && !DSPPAUSED) {
+    // The transfer's bytes in one run, as far as the transfer and the channel go.
+    i = dma_take_run(DSPDMA, o, std::min<size_t>((size_t)n, DSPLEFT));
+    if (i) DSPDAC = o[i - 1];
+    DSPLEFT -= (uint32_t)i;
+    if (DSPLEFT == 0) DSPACTIVE = false;
+    if (!DSPSPEAKER) memset(o, 128, i);
+  }
+  // After it the converter holds its value: the rest in one fill.
+  if (i < (size_t)n) memset(o + i, DSPSPEAKER ? DSPDAC : 128, (size_t)n - i);
 }
 
 void dsp_install(uint16_t base, int dmach) {

@@ -22,7 +22,9 @@ bool pc_quitting() { return EVER.load() != 0; }
 
 void pc_leaving() { EVER.store(1); }
 
-bool pc_quit_asked() { return ASKED.exchange(0) != 0; }
+// Called at every contact point: a plain load first, so the common answer
+// (nothing asked) costs no locked exchange.
+bool pc_quit_asked() { return ASKED.load(std::memory_order_relaxed) != 0 && ASKED.exchange(0) != 0; }
 
 int pc_quit_code() { return QUITCODE.load(); }
 

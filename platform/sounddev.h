@@ -1,6 +1,7 @@
 // Between the sound devices of the virtual PC: the DMA controller feeds the
 // DSP, the DSP and the OPL2 feed the mixer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,9 @@ void dma_install();
 // One byte for a device on channel ch (0..3): false, and nothing moves, while
 // the channel is masked or has reached its terminal count.
 bool dma_take(int ch, uint8_t *byte);
+// Up to n bytes in a row for the DSP's sample loop: what dma_take would give
+// n times, stopping where it would first say false; returns how many.
+size_t dma_take_run(int ch, uint8_t *out, size_t n);
 
 // ---- Sound Blaster DSP (platform/dsp.cpp)
 void dsp_install(uint16_t base, int dmach);
