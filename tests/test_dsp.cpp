@@ -197,4 +197,61 @@ TEST_F(DSP, AutoInitReloads) {
   EXPECT_EQ(inportb(0x08) & 2, 0) << "cleared by the read";
 }
 
+// The card takes a transfer in runs: one long step of the clock must play what
+// many one-tick steps play, and leave the channel where they leave it.
+TEST_F(DSP, OneLongStepPlaysAsManyShortOnes) {
+  struct run {
+    const char *what;
+    uint8_t mode;
+    uint32_t linear;
+    uint16_t count, len;
+    bool speaker;
+  };
+  const run runs[] = {
+      {"the transfer ends first", 0x49, 0x26000, 100, 60, true},
+      {"the channel's terminal count first", 0x49, 0x26000, 40, 100, true},
+      {"auto-initialised", 0x59, 0x27000, 3, 50, true},
+      {"counting down", 0x69, 0x28010, 30, 40, true},
+      {"wrapping inside the page", 0x49, 0x2FFF0, 40, 40, true},
+      {"above the memory", 0x49, 0x1F0000, 20, 20, true},
+      {"a write transfer", 0x45, 0x26000, 20, 20, true},
+      {"speaker off", 0x49, 0x26000, 50, 50, false},
+  };
+  struct result {
+    std::vector<uint8_t> out;
+    uint16_t count, address;
+    uint8_t status;
+    bool busy;
+  };
+  const int64_t ticks = 300 * 100;  // about 280 samples at the default rate
+  for (const run &r : runs) {
+    result got[2];
+    for (int longstep = 0; longstep < 2; longstep++) {
+      pc_reset();
+      ASSERT_TRUE(reset(0x220));
+      for (uint32_t i = 0; i < 0x40000; i++) MEM[i] = (uint8_t)(i * 7 + (i >> 8));
+      if (r.speaker) dsp(0xD1);
+      program(r.linear, r.count, r.mode);
+      play(r.len);
+      result &g = got[longstep];
+      if (longstep) {
+        dsp_advance(0, ticks, g.out);
+      } else {
+        for (int64_t t = 0; t < ticks; t++) dsp_advance(t, t + 1, g.out);
+      }
+      g.busy = dsp_busy();
+      g.count = count();
+      g.address = address();
+      g.status = inportb(0x08);
+    }
+    SCOPED_TRACE(r.what);
+    EXPECT_GT(got[0].out.size(), (size_t)r.len + 2);
+    EXPECT_EQ(got[1].out, got[0].out);
+    EXPECT_EQ(got[1].count, got[0].count);
+    EXPECT_EQ(got[1].address, got[0].address);
+    EXPECT_EQ(got[1].status, got[0].status);
+    EXPECT_EQ(got[1].busy, got[0].busy);
+  }
+}
+
 }  // namespace
