@@ -105,6 +105,7 @@ void dsp_advance(int64_t from, int64_t to, std::vector<uint8_t> &out) {
   DSPPHASE += (to - from) * 1000000;
   int64_t n = DSPPHASE / period;
   DSPPHASE -= n * period;
+  if (n <= 0) return;
   size_t at = out.size();
   out.resize(at + (size_t)n);
   uint8_t *o = out.data() + at;
