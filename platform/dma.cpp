@@ -2,6 +2,7 @@
 // A transfer runs through its 64 KiB page and wraps inside it, as the real
 // controller does; an address above the machine's memory reads as FFh.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -114,10 +115,15 @@ size_t dma_take_run(int ch, uint8_t *out, size_t n) {
     const bool toDevice = (c.mode & 0x0C) == 0x08, down = (c.mode & 0x20) != 0;
     const size_t k = std::min(n - i, (size_t)c.count + 1);
     uint16_t addr = c.addr;
-    for (size_t j = 0; j < k; j++) {
-      uint32_t lin = page | addr;
-      out[i + j] = toDevice && lin < PC_MEMSIZE ? MEM[lin] : 0xFF;
-      addr = down ? (uint16_t)(addr - 1) : (uint16_t)(addr + 1);
+    if (toDevice && !down && addr + k <= 0x10000 && page + addr + k <= PC_MEMSIZE) {
+      memcpy(out + i, MEM + page + addr, k);  // the usual case: up through memory, no wrap
+      addr = (uint16_t)(addr + k);
+    } else {
+      for (size_t j = 0; j < k; j++) {
+        uint32_t lin = page | addr;
+        out[i + j] = toDevice && lin < PC_MEMSIZE ? MEM[lin] : 0xFF;
+        addr = down ? (uint16_t)(addr - 1) : (uint16_t)(addr + 1);
+      }
     }
     c.addr = addr;
     c.count = (uint16_t)(c.count - k);

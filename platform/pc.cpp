@@ -31,6 +31,9 @@ struct portrange {
   port_out_t out;
 };
 static std::vector<portrange> PORTS;
+// For each port, 1 + the index in PORTS of the first range that takes it in
+// that direction (0: none), so an access finds its device in one look.
+static uint16_t INMAP[65536], OUTMAP[65536];
 static std::vector<pc_clockuser> CLOCKUSERS;
 static int64_t CLOCKUSERS_AT;  // time up to which the clock users were told
 
@@ -317,23 +320,23 @@ void setvect(int n, isr_t h) { VECT[n & 255] = h; }
 static port_out_t PORTWATCH;
 void pc_watch_ports(port_out_t fn) { PORTWATCH = fn; }
 void pc_claim_ports(uint16_t lo, uint16_t hi, port_in_t in, port_out_t out) {
+  uint16_t at = (uint16_t)(PORTS.size() + 1);
   PORTS.push_back({lo, hi, in, out});
+  for (uint32_t p = lo; p <= hi; p++) {
+    if (in && !INMAP[p]) INMAP[p] = at;
+    if (out && !OUTMAP[p]) OUTMAP[p] = at;
+  }
 }
 void pc_add_clockuser(pc_clockuser u) { CLOCKUSERS.push_back(u); }
 
 void outportb(uint16_t port, uint8_t value) {
   if (PORTWATCH) PORTWATCH(port, value);
-  for (auto &r : PORTS)
-    if (port >= r.lo && port <= r.hi && r.out) {
-      r.out(port, value);
-      break;
-    }
+  if (uint16_t at = OUTMAP[port]) PORTS[at - 1].out(port, value);
   contact(nullptr, port);
 }
 uint8_t inportb(uint16_t port) {
   contact(nullptr, port);
-  for (auto &r : PORTS)
-    if (port >= r.lo && port <= r.hi && r.in) return r.in(port);
+  if (uint16_t at = INMAP[port]) return PORTS[at - 1].in(port);
   return 0xFF;
 }
 
@@ -399,6 +402,8 @@ void bios_install() {
 
 void pc_reset() {
   PORTS.clear();
+  memset(INMAP, 0, sizeof INMAP);
+  memset(OUTMAP, 0, sizeof OUTMAP);
   PORTWATCH = nullptr;
   CLOCKUSERS.clear();
   EVENTS.clear();
