@@ -65,9 +65,7 @@ class Boot : public ::testing::Test {
   void TearDown() override {
     pc_set_dump_hook(nullptr);
     pc_mouse_present(true);
-    PCOPT.max_ticks = -1;
-    PCOPT.save.clear();
-    PCOPT.data = ".";
+    PCOPT = pc_options{};
   }
   // The first six rows of the log as they must read, drawn from scratch.
   static std::vector<uint8_t> logtop(const char *mouseline) {

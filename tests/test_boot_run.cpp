@@ -27,10 +27,7 @@ class BootRun : public ::testing::Test {
   }
   void TearDown() override {
     pc_set_dump_hook(nullptr);
-    PCOPT.max_ticks = -1;
-    PCOPT.env.clear();
-    PCOPT.save.clear();
-    PCOPT.data = ".";
+    PCOPT = pc_options{};
   }
 };
 

@@ -49,8 +49,7 @@ class ScoreFile : public ::testing::Test {
     sco = dir + "/quintrel.sco";
   }
   void TearDown() override {
-    PCOPT.save.clear();
-    PCOPT.data = ".";
+    PCOPT = pc_options{};
   }
   // A table of ten records with the given scores, named A.., B.., ...
   void table(const std::vector<uint32_t> &scores) {
