@@ -5,6 +5,7 @@
 #include "game/front.h"
 #include "game/highscore.h"
 #include "tests/fixture_frontend.h"
+#include "tests/fixture_scores.h"
 
 using namespace frontfix;
 
@@ -17,22 +18,7 @@ class TableRun : public Machine {
     memset(VIDEO, 0, 64000);
   }
   // Ten records scored 1000, 900, ... 100, named AAAAAAAAAA, BBBBBBBBBB, ...
-  void table() {
-    FILE *f = fopen((save / "quintrel.sco").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 10; i++) {
-      hsentry e;
-      memset(e.name, 'A' + i, 10);
-      e.name[10] = 0;
-      e.score = 1000 - 100 * i;
-      e.level = (uint8_t)(i + 1);
-      e.mark = 'N';
-      uint8_t rec[HSREC];
-      packentry(e, rec);
-      fwrite(rec, 1, HSREC, f);
-    }
-    fclose(f);
-  }
+  void table() { writebytes((save / "quintrel.sco").string(), tentable('N')); }
   int64_t now() { return pc_now() / PC_SCRIPTTICK; }
 };
 

@@ -21,26 +21,15 @@
 #include "game/highscore.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/fixture_scores.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Ten records scored 1000, 900, ... 100, named AAAAAAAAAA, BBBBBBBBBB, ...
-std::vector<uint8_t> oldtable() {
-  std::vector<uint8_t> v(HSFILE);
-  for (int i = 0; i < 10; i++) {
-    hsentry e;
-    memset(e.name, 'A' + i, 10);
-    e.name[10] = 0;
-    e.score = 1000 - 100 * i;
-    e.level = (uint8_t)(i + 1);
-    e.mark = 'S';
-    packentry(e, v.data() + HSREC * i);
-  }
-  return v;
-}
+// The table every case starts from.
+std::vector<uint8_t> oldtable() { return tentable('S'); }
 
 // The old table with "AB........" entered for a score (101 to 999) made at
 // level 1 and normal speed, as NAMEGAME makes it: the rows below move down.

@@ -1,0 +1,22 @@
+// A full high-score table for the tests that start from one.
+#pragma once
+#include <cstring>
+#include <vector>
+
+#include "game/highscore.h"
+
+// Ten records scored 1000, 900, ... 100 at levels 1 to 10, named AAAAAAAAAA,
+// BBBBBBBBBB, ..., each with the speed mark given, as the score file holds them.
+inline std::vector<uint8_t> tentable(char mark) {
+  std::vector<uint8_t> v(HSFILE);
+  for (int i = 0; i < 10; i++) {
+    hsentry e;
+    memset(e.name, 'A' + i, 10);
+    e.name[10] = 0;
+    e.score = 1000 - 100 * i;
+    e.level = (uint8_t)(i + 1);
+    e.mark = mark;
+    packentry(e, v.data() + HSREC * i);
+  }
+  return v;
+}
