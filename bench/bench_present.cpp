@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/sdldraw.h"
-#include "platform/sharpscale.h"
+#include "platform/view/sharpscale.h"
 
 namespace {
 

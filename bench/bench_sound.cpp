@@ -5,11 +5,14 @@
 
 #include <vector>
 
-#include "platform/fmchip.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/sound/fmchip.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/sounddev.h"
+#include "platform/sound/sounddev.h"
 
 namespace {
 

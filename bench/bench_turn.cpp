@@ -9,7 +9,10 @@
 #include "game/sprite.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/events.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 
 // A game set up as the game start leaves it, on the headless machine.

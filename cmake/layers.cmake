@@ -1,19 +1,63 @@
-# The layers, each its own library, for the native build and the browser's
-# alike (tests/layers/check keeps their includes pointing the right way):
+# The layers and rooms, each its own library, for the native build and the
+# browser's alike (tests/layers/check keeps their includes pointing the right
+# way; docs/house.md draws them):
+#   quinos        platform/os/       the operating system's seam (POSIX; Windows)
+#   quinmachine   platform/machine/  the virtual PC: clock, events, ports, BIOS,
+#                                    memory, PIT, VGA, keyboard, mouse, runtime
+#   quinsound     platform/sound/    the sound chain: OPL2, FM chip, DSP, DMA,
+#                                    mixer, resampler stream, WAV writer
+#   quinpc        platform/machine/board.cpp  the board: pc_reset powers the
+#                                    machine on with its sound devices
 #   quinprogram   the DOS program: game/, gfx/, drivers/, effects/; it sees
 #                 the machine only through platform/pc.h
-#   quinmachine   the virtual PC: platform/ without its backends
-#   quinheadless  the headless backend, on the machine
+#   quinpng       platform/host/png.cpp, the one PNG writer (the host, quintool)
+#   quinhost      platform/host/     the host's services: options, settings,
+#                                    places, script, screenshots, gamepad, --record
+#   quinview      platform/view/     the live view's helpers: placement, sharp
+#                                    scaling, pacing, the rate follower
+#   quinheadless  platform/headless/ the headless backend
 # Each build links the machine with its own copies of the libraries and puts
-# its other backends and the entry point (platform/entry/) on top.
+# its other backends (platform/<backend>/<backend>.cmake) and the entry point
+# (platform/entry/) on top.
+if(WIN32)
+  set(QUINOS_SRC platform/os/windows.cpp)
+else()
+  set(QUINOS_SRC platform/os/posix.cpp)
+endif()
+add_library(quinos STATIC ${QUINOS_SRC})
+target_include_directories(quinos PUBLIC ${CMAKE_SOURCE_DIR})
+
+file(GLOB QUINMACHINE_SRC CONFIGURE_DEPENDS platform/machine/*.cpp)
+list(REMOVE_ITEM QUINMACHINE_SRC ${CMAKE_SOURCE_DIR}/platform/machine/board.cpp)
+add_library(quinmachine STATIC ${QUINMACHINE_SRC})
+target_link_libraries(quinmachine PUBLIC quinos)
+
+file(GLOB QUINSOUND_SRC CONFIGURE_DEPENDS platform/sound/*.cpp)
+add_library(quinsound STATIC ${QUINSOUND_SRC})
+target_link_libraries(quinsound PUBLIC quinmachine)
+
+add_library(quinpc STATIC platform/machine/board.cpp)
+target_link_libraries(quinpc PUBLIC quinmachine quinsound)
+
 file(GLOB QUINPROGRAM_SRC CONFIGURE_DEPENDS game/*.cpp gfx/*.cpp drivers/*.cpp effects/*.cpp)
 add_library(quinprogram STATIC ${QUINPROGRAM_SRC})
-target_link_libraries(quinprogram PUBLIC quinmachine)
+target_link_libraries(quinprogram PUBLIC quinpc)
 
-file(GLOB QUINMACHINE_SRC CONFIGURE_DEPENDS platform/*.cpp)
-add_library(quinmachine STATIC ${QUINMACHINE_SRC})
-target_include_directories(quinmachine PUBLIC ${CMAKE_SOURCE_DIR})
+add_library(quinpng STATIC platform/host/png.cpp)
+target_include_directories(quinpng PUBLIC ${CMAKE_SOURCE_DIR})
 
-file(GLOB QUINHEADLESS_SRC CONFIGURE_DEPENDS platform/headless/*.cpp)
-add_library(quinheadless STATIC ${QUINHEADLESS_SRC})
-target_link_libraries(quinheadless PUBLIC quinmachine)
+file(GLOB QUINHOST_SRC CONFIGURE_DEPENDS platform/host/*.cpp)
+list(REMOVE_ITEM QUINHOST_SRC ${CMAKE_SOURCE_DIR}/platform/host/png.cpp)
+add_library(quinhost STATIC ${QUINHOST_SRC})
+target_link_libraries(quinhost PUBLIC quinmachine quinpng)
+# The version, from project(VERSION), for --version.
+set_source_files_properties(platform/host/options.cpp PROPERTIES
+  COMPILE_DEFINITIONS "QUIN_VERSION=\"${PROJECT_VERSION}\"")
+
+file(GLOB QUINVIEW_SRC CONFIGURE_DEPENDS platform/view/*.cpp)
+add_library(quinview STATIC ${QUINVIEW_SRC})
+target_include_directories(quinview PUBLIC ${CMAKE_SOURCE_DIR})
+# The window's picture in software is made 70 times a second: vectorised.
+set_source_files_properties(platform/view/sharpscale.cpp PROPERTIES COMPILE_OPTIONS -O3)
+
+include(platform/headless/headless.cmake)

@@ -20,7 +20,8 @@
 #include "game/sprite.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 

@@ -12,7 +12,8 @@
 
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 

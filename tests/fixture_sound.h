@@ -13,7 +13,9 @@
 #include "drivers/digfile.h"
 #include "drivers/sb.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 

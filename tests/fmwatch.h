@@ -5,7 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/machine/device.h"
+#include "platform/machine/power.h"
 
 struct fmstrike {
   uint8_t voice;

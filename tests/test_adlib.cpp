@@ -8,9 +8,10 @@
 #include "drivers/misc.h"
 #include "game/quin.h"
 #include "game/reset.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
-#include "platform/sounddev.h"
+#include "platform/sound/sounddev.h"
 
 namespace {
 

@@ -9,10 +9,12 @@
 
 #include <filesystem>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/power.h"
+#include "platform/machine/machine.h"
 #include "platform/pc.h"
-#include "platform/script.h"
+#include "platform/host/script.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;

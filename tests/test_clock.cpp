@@ -8,7 +8,8 @@
 #include "game/reset.h"
 #include "drivers/clock.h"
 #include "tests/fixture_sound.h"
-#include "platform/host.h"
+#include "platform/machine/device.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 
 namespace {

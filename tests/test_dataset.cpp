@@ -18,7 +18,7 @@
 
 #include "drivers/digfile.h"
 #include "gfx/vga256.h"
-#include "platform/hostview.h"
+#include "platform/machine/dac.h"
 #include "tests/harness.h"
 #include "tests/test_png.h"
 
@@ -493,7 +493,7 @@ TEST(DataSet, EveryTextStandsOutAtThreeToOne) {
     if (t.pal) {
       std::vector<uint8_t> p = palette(t.pal);
       ASSERT_EQ(p.size(), 768u);
-      for (int k = 0; k < 3; k++) ink[k] = view_dac8(p[3 * t.ink + k]);
+      for (int k = 0; k < 3; k++) ink[k] = dac8(p[3 * t.ink + k]);
     } else {  // the VGA's own palette: the ink as the shot has it
       size_t i = t.s.find_first_not_of(' ');
       ASSERT_NE(i, std::string::npos);
@@ -522,7 +522,7 @@ TEST(DataSet, TitleSpidersStandOutFromTheSky) {
   ASSERT_EQ(p.size(), 768u);
   auto lum = [&](uint8_t i) {
     uint8_t rgb[3];
-    for (int k = 0; k < 3; k++) rgb[k] = view_dac8(p[3 * i + k]);
+    for (int k = 0; k < 3; k++) rgb[k] = dac8(p[3 * i + k]);
     return luminance(rgb);
   };
   ASSERT_TRUE(readbytes(datafile("title.gd"), title));

@@ -3,9 +3,11 @@
 
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
-#include "platform/sounddev.h"
+#include "platform/sound/sounddev.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/machine/events.h"
 
 inline void postat(int64_t tick, pc_evkind kind, int a = 0, int b = 0) {
   pc_event e;

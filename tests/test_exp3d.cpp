@@ -16,7 +16,10 @@
 #include "game/quin.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/device.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 

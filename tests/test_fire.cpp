@@ -7,7 +7,10 @@
 #include "game/reset.h"
 #include "effects/fire.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/device.h"
+#include "platform/machine/events.h"
+#include "platform/machine/power.h"
 #include "tests/test_events.h"
 #include "platform/pc.h"
 

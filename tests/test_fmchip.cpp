@@ -10,7 +10,7 @@ extern "C" {
 #include <random>
 #include <vector>
 
-#include "platform/fmchip.h"
+#include "platform/sound/fmchip.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "game/quin.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/events.h"
+#include "platform/machine/power.h"
 #include "tests/test_events.h"
 #include "platform/pc.h"
 

@@ -5,11 +5,15 @@
 
 #include <SDL.h>
 
-#include "platform/gamepad.h"
-#include "platform/host.h"
+#include "platform/host/gamepad.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
-#include "platform/script.h"
+#include "platform/host/script.h"
 #include "platform/sdl/sdlpad.h"
+#include "platform/host/features.h"
 #include "tests/harness.h"
 #include "tests/test_events.h"
 
@@ -37,6 +41,7 @@ void next(pc_evkind kind, int a = 0, int b = 0) {
 // The machine at power-on with the pointer put at (x, y) at tick 1.
 void fresh(int x, int y) {
   pc_reset();
+  host_attach();  // the pad's mapping is the host's
   postat(1, EV_MOUSE, x, y);
   runto(2);
 }
@@ -159,6 +164,7 @@ TEST(Gamepad, ButtonsAndTriggersAreTheMouseButtonsStartAndBackKeys) {
   EXPECT_EQ(getch(), 27);
   EXPECT_FALSE(kbhit());
   pc_reset();
+  host_attach();  // the pad's mapping is the host's
 }
 
 // A game played with the pad alone: Start begins it, the stick steers the
@@ -248,6 +254,7 @@ TEST(Gamepad, VirtualJoystickThroughTheLivePadCode) {
   runto(60);
   EXPECT_LT(readmouse().x, 320);
   pc_reset();
+  host_attach();  // the pad's mapping is the host's
   sdlpad_close();
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   // the gamepad setting off: no pad support opened at all

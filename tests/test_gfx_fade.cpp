@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "drivers/clock.h"
-#include "platform/hostview.h"
+#include "platform/machine/dac.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/host/features.h"
 #include "tests/fixture_gfx.h"
 #include "tests/test_png.h"
 
@@ -29,6 +32,7 @@ TEST_F(gfxfade, ShotInTheMiddleOfAFadeInShowsAPaletteOnItsWay) {
   bar(200, 0, 120, 200, 3);
   blankpalette();
 
+  host_attach();  // the `shot` verb is the host's
   // 90 script ticks of 5 ms after the start: about half of the 64 retraces
   int64_t start = pc_now() / PC_SCRIPTTICK;
   pc_event shot{start + 90, EV_SHOT, 0, 0, ""};
@@ -52,16 +56,16 @@ TEST_F(gfxfade, ShotInTheMiddleOfAFadeInShowsAPaletteOnItsWay) {
   int level = at(mid, 150, 0);  // the white stripe: all three at the level
   bool found = false;
   for (int L = 1; L < 63 && !found; L++) {
-    if (view_dac8(L) != level) continue;
+    if (dac8(L) != level) continue;
     found = true;
     for (int i = 0; i < 3; i++)
       for (int k = 0; k < 3; k++)
-        EXPECT_EQ(at(mid, 50 + 100 * i, k), view_dac8(std::min<int>(colours[i][k], L)))
+        EXPECT_EQ(at(mid, 50 + 100 * i, k), dac8(std::min<int>(colours[i][k], L)))
             << "colour " << i + 1 << " component " << k << " at level " << L;
   }
   EXPECT_TRUE(found) << "the white stripe shows " << level << ", neither black nor white";
-  EXPECT_GT(level, view_dac8(20));
-  EXPECT_LT(level, view_dac8(44)) << "half-way through the fade";
+  EXPECT_GT(level, dac8(20));
+  EXPECT_LT(level, dac8(44)) << "half-way through the fade";
   for (int i = 0; i < 3; i++)
-    for (int k = 0; k < 3; k++) EXPECT_EQ(at(fin, 50 + 100 * i, k), view_dac8(colours[i][k])) << "after the fade";
+    for (int k = 0; k < 3; k++) EXPECT_EQ(at(fin, 50 + 100 * i, k), dac8(colours[i][k])) << "after the fade";
 }

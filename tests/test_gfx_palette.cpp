@@ -3,7 +3,7 @@
 #include <array>
 
 #include "drivers/clock.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/fixture_gfx.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Mode 13h, the pages and the drawing primitives.
 #include "game/reset.h"
 #include "tests/fixture_gfx.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/power.h"
 
 using gfxprim = gfxtest;
 

@@ -13,7 +13,8 @@
 #include "game/quin.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 
 namespace {

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/hostview.h"
+#include "platform/machine/dac.h"
+#include "platform/view/hostview.h"
+#include "platform/host/keys.h"
+#include "platform/sdl/sdlkeys.h"
+#include "platform/web/webkeys.h"
 
 // The one 6-to-8-bit conversion: the ends reach 0 and 255, each step is the
 // nearest of v * 255 / 63, and no two DAC values give the same colour.
@@ -14,10 +18,10 @@ TEST(HostView, DacValuesWidenToTheNearestEightBitLevel) {
   struct {
     uint8_t v6, v8;
   } cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
-  for (auto &c : cases) EXPECT_EQ(view_dac8(c.v6), c.v8) << (int)c.v6;
+  for (auto &c : cases) EXPECT_EQ(dac8(c.v6), c.v8) << (int)c.v6;
   for (int v = 1; v < 64; v++) {
-    EXPECT_GT(view_dac8(v), view_dac8(v - 1)) << v;
-    EXPECT_LE(std::abs(view_dac8(v) * 63 - v * 255), 31) << v;
+    EXPECT_GT(dac8(v), dac8(v - 1)) << v;
+    EXPECT_LE(std::abs(dac8(v) * 63 - v * 255), 31) << v;
   }
 }
 
@@ -86,30 +90,30 @@ TEST(HostView, KeysGiveTheSameBiosKeysOnBothHosts) {
   };
   for (auto &c : cases) {
     int a = -1, s = -1;
-    EXPECT_TRUE(view_key(VIEW_SDL, c.sdl, &a, &s)) << c.sdl;
+    EXPECT_TRUE(host_key(SDL_KEYNAMES, c.sdl, &a, &s)) << c.sdl;
     EXPECT_EQ(a, c.ascii) << c.sdl;
     EXPECT_EQ(s, c.scan) << c.sdl;
     if (!c.web) continue;
     a = s = -1;
-    EXPECT_TRUE(view_key(VIEW_WEB, c.web, &a, &s)) << c.web;
+    EXPECT_TRUE(host_key(WEB_KEYNAMES, c.web, &a, &s)) << c.web;
     EXPECT_EQ(a, c.ascii) << c.web;
     EXPECT_EQ(s, c.scan) << c.web;
   }
   // characters come as text, not as keys; the other host's names mean nothing
   for (const char *n : {"A", "a", "Space", " ", "F0", "F13", "F1x", "F", "Keypad 8", "Shift", "", "ArrowUp"}) {
     int a, s;
-    EXPECT_FALSE(view_key(VIEW_SDL, n, &a, &s)) << n;
+    EXPECT_FALSE(host_key(SDL_KEYNAMES, n, &a, &s)) << n;
   }
   for (const char *n : {"a", " ", "F0", "F13", "Up", "Return", "Keypad Enter", "", "Shift"}) {
     int a, s;
-    EXPECT_FALSE(view_key(VIEW_WEB, n, &a, &s)) << n;
+    EXPECT_FALSE(host_key(WEB_KEYNAMES, n, &a, &s)) << n;
   }
 }
 
 TEST(HostView, TextGivesCharactersWithTheirUsScanCodes) {
   static std::vector<std::pair<int, int>> got;
   got.clear();
-  view_text("a Z1?\xc3\xa9~", [](int a, int s) { got.push_back({a, s}); });
+  host_text("a Z1?\xc3\xa9~", [](int a, int s) { got.push_back({a, s}); });
   std::vector<std::pair<int, int>> want = {{'a', 30}, {' ', 57}, {'Z', 44}, {'1', 2}, {'?', 53}, {'~', 41}};
   EXPECT_EQ(got, want);  // the accented letter has no BIOS key and is passed over
 }

@@ -6,9 +6,14 @@
 
 #include "game/reset.h"
 #include "drivers/clock.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/options.h"
+#include "platform/host/options.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
-#include "platform/script.h"
+#include "platform/host/script.h"
 
 namespace {
 

@@ -5,8 +5,12 @@
 
 #include "game/reset.h"
 #include "drivers/adlib.h"
-#include "platform/sound.h"
-#include "platform/sounddev.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/sounddev.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "tests/fixture_sound.h"
 
 namespace {

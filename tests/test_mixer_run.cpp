@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "drivers/digfile.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "tests/harness.h"
 
 namespace {

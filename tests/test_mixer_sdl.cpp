@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/sdl/sdlaudio.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/backend.h"
 #include "tests/fixture_sound.h"
 
 namespace {

@@ -3,7 +3,10 @@
 
 #include "game/reset.h"
 #include "drivers/mouse.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "tests/test_events.h"
 #include "platform/pc.h"
 

@@ -4,6 +4,8 @@
 
 #include "drivers/clock.h"
 #include "tests/fixture_field.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
 
 using namespace fieldtest;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/pace.h"
+#include "platform/view/pace.h"
 
 namespace {
 

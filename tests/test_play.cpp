@@ -13,7 +13,8 @@
 
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 #include "tests/harness.h"
 #include "tests/test_png.h"
 

@@ -2,6 +2,7 @@
 // and in what order within the turn.
 #include "drivers/clock.h"
 #include "tests/fixture_field.h"
+#include "platform/machine/events.h"
 
 using namespace fieldtest;
 

@@ -19,7 +19,7 @@
 #include <random>
 
 #include "game/highscore.h"
-#include "platform/host.h"
+#include "platform/machine/options.h"
 #include "platform/pc.h"
 #include "tests/fixture_scores.h"
 #include "tests/harness.h"

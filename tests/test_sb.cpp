@@ -2,6 +2,10 @@
 #include <cstring>
 
 #include "tests/fixture_sound.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/device.h"
+#include "platform/machine/options.h"
+#include "platform/machine/power.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/sdlaudio.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

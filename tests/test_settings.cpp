@@ -8,8 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/host.h"
-#include "platform/settings.h"
+#include "platform/machine/options.h"
+#include "platform/host/options.h"
+#include "platform/host/settings.h"
 #include "tests/harness.h"
 #include "tests/xserver.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sharpscale.h"
+#include "platform/view/sharpscale.h"
 
 namespace {
 

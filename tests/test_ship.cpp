@@ -1,5 +1,6 @@
 // The ship: steering on its lattice, firing, nukes, contact.
 #include "tests/fixture_field.h"
+#include "platform/machine/events.h"
 
 using namespace fieldtest;
 

@@ -5,7 +5,10 @@
 #include "game/quin.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 
 TEST(CommandLine, BangOnlyAsFirstCharacterOfFirstArgumentCirzoAnywhereExactly) {

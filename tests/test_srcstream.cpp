@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/srcstream.h"
+#include "platform/sound/srcstream.h"
 
 namespace {
 

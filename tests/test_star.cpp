@@ -8,7 +8,7 @@
 #include "game/quin.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/power.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/sprite.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 
 class Title : public ::testing::Test {

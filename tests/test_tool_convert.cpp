@@ -14,6 +14,7 @@
 #include "tools/pngio.h"
 #include "tools/resarchive.h"
 #include "tools/soundio.h"
+#include "platform/machine/dac.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(ToolConvert, TrueColourPngTakesTheNearestPaletteColour) {
   int want[4] = {0, 15, 200, 77};
   std::vector<uint8_t> rgb;
   for (int k = 0; k < 4; k++)
-    for (int c = 0; c < 3; c++) rgb.push_back((uint8_t)std::min(255, view_dac8(p.rgb[3 * want[k] + c]) + (k == 3 ? 2 : 0)));
+    for (int c = 0; c < 3; c++) rgb.push_back((uint8_t)std::min(255, dac8(p.rgb[3 * want[k] + c]) + (k == 3 ? 2 : 0)));
   ASSERT_TRUE(writepngrgb(path("t.png"), 4, 1 * 1, rgb, err)) << err;  // 4 x 1 is odd in height
   EXPECT_FALSE(png2gd(path("t.png"), path("p.pd"), path("t.gd"), err));
   rgb.insert(rgb.end(), rgb.begin(), rgb.end());  // 4 x 2
@@ -124,7 +125,7 @@ TEST_F(ToolConvert, PaletteSwatchShowsEveryEntry) {
   for (int i = 0; i < 256; i++) {
     size_t at = (size_t)((i / 16) * cell + cell / 2) * pic.w + (i % 16) * cell + cell / 2;
     ASSERT_EQ(pic.idx[at], i);
-    EXPECT_EQ(pic.rgba[4 * at], view_dac8(p[3 * i])) << i;
+    EXPECT_EQ(pic.rgba[4 * at], dac8(p[3 * i])) << i;
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/sharpscale.h"
-#include "platform/viewscale.h"
+#include "platform/view/sharpscale.h"
+#include "platform/view/viewscale.h"
 
 TEST(ViewScale, EachScalingAndAspect) {
   struct { int w, h, scaling, aspect; view_rect want; } cases[] = {

@@ -9,7 +9,7 @@
 
 #include "game/reset.h"
 #include "gfx/vga256.h"
-#include "platform/host.h"
+#include "platform/machine/power.h"
 #include "platform/pc.h"
 #include "tests/harness.h"
 #include "tests/test_png.h"

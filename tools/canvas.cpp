@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/hostview.h"
+#include "platform/machine/dac.h"
 
 void fillrect(Canvas &c, int x, int y, int w, int h, uint8_t col) {
   for (int j = y; j < y + h; j++)
@@ -108,7 +108,7 @@ uint8_t nearest(const Palette &p, int r8, int g8, int b8, int lo, int hi) {
   long best = -1;
   int bi = lo;
   for (int i = lo; i <= hi; i++) {
-    long dr = view_dac8(p.r(i)) - r8, dg = view_dac8(p.g(i)) - g8, db = view_dac8(p.b(i)) - b8;
+    long dr = dac8(p.r(i)) - r8, dg = dac8(p.g(i)) - g8, db = dac8(p.b(i)) - b8;
     long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
     if (best < 0 || d < best) best = d, bi = i;
   }

@@ -10,6 +10,7 @@
 #include "tools/resarchive.h"
 #include "tools/soundio.h"
 #include "tools/textsrc.h"
+#include "platform/machine/dac.h"
 
 bool gd2png(const std::string &gd, const std::string &pd, const std::string &png, std::string &err) {
   Canvas c;
@@ -43,7 +44,7 @@ std::string gpltext(const Palette &p, const std::string &name) {
   s << "GIMP Palette\nName: " << name << "\nColumns: 16\n#\n";
   for (int i = 0; i < 256; i++) {
     char line[64];
-    snprintf(line, sizeof line, "%3d %3d %3d\tIndex %d\n", view_dac8(p.r(i)), view_dac8(p.g(i)), view_dac8(p.b(i)), i);
+    snprintf(line, sizeof line, "%3d %3d %3d\tIndex %d\n", dac8(p.r(i)), dac8(p.g(i)), dac8(p.b(i)), i);
     s << line;
   }
   return s.str();

@@ -4,6 +4,7 @@
 
 #include "tools/gdfiles.h"
 #include "tools/pngio.h"
+#include "platform/machine/dac.h"
 
 bool makeicon(const std::string &datadir, int size, const std::string &outpng, std::string &err) {
   if (size < 12 || size > 1024) return err = "an icon is 12 to 1024 pixels", false;
@@ -19,7 +20,7 @@ bool makeicon(const std::string &datadir, int size, const std::string &outpng, s
       int c = ship.get(x / k, y / k);
       if (!c) continue;  // colour 0 is the field: clear
       uint8_t *p = &rgba[((size_t)(y0 + y) * size + x0 + x) * 4];
-      p[0] = view_dac8(pal.r(c)), p[1] = view_dac8(pal.g(c)), p[2] = view_dac8(pal.b(c)), p[3] = 255;
+      p[0] = dac8(pal.r(c)), p[1] = dac8(pal.g(c)), p[2] = dac8(pal.b(c)), p[3] = 255;
     }
   return writepngrgba(outpng, size, size, rgba, err);
 }

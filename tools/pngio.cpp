@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/hostview.h"
-#include "platform/png.h"
+#include "platform/machine/dac.h"
+#include "platform/host/png.h"
 
 namespace {
 struct File {
@@ -27,7 +27,7 @@ void pngwarn(png_structp, png_const_charp) {}
 
 bool writepngindexed(const std::string &path, const Canvas &c, const Palette &pal, std::string &err) {
   uint8_t plte[768];
-  for (int i = 0; i < 768; i++) plte[i] = view_dac8(pal.rgb[i]);
+  for (int i = 0; i < 768; i++) plte[i] = dac8(pal.rgb[i]);
   return png_write(path.c_str(), c.w, c.h, 1, c.px.data(), plte, err);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hostview.h"  // view_dac8, the 6-to-8-bit conversion
+#include "platform/machine/dac.h"
 #include "tools/canvas.h"
 
 // Writes c as an 8-bit indexed PNG whose PLTE holds the 256 palette colours
@@ -23,5 +23,5 @@ struct PngPicture {
 };
 bool readpng(const std::string &path, PngPicture &out, std::string &err);
 
-// 8-bit colour to the nearest 6-bit DAC value: the inverse of view_dac8 on 0..63.
+// 8-bit colour to the nearest 6-bit DAC value: the inverse of dac8 on 0..63.
 inline int dac6(int v8) { return (v8 * 63 + 127) / 255; }

@@ -8,6 +8,7 @@
 #include "tools/datalist.h"
 #include "tools/gdfiles.h"
 #include "tools/pngio.h"
+#include "platform/machine/dac.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void draw(Rgb &s, const Canvas &c, const Palette &p, int x, int y, int scale) {
   for (int j = 0; j < c.h * scale; j++)
     for (int i = 0; i < c.w * scale; i++) {
       int v = c.px[(size_t)(j / scale) * c.w + i / scale];
-      s.set(x + i, y + j, view_dac8(p.r(v)), view_dac8(p.g(v)), view_dac8(p.b(v)));
+      s.set(x + i, y + j, dac8(p.r(v)), dac8(p.g(v)), dac8(p.b(v)));
     }
 }
 
@@ -112,8 +113,8 @@ bool makesheet(const std::string &dir, const std::string &out, std::string &err)
       if (!pass) continue;
       for (int i = 0; i < 256; i++)
         for (int j = 0; j < 100; j++)
-          s.set(x + (i % 16) * 10 + j % 10, y + (i / 16) * 10 + j / 10, view_dac8(p.second.r(i)), view_dac8(p.second.g(i)),
-                view_dac8(p.second.b(i)));
+          s.set(x + (i % 16) * 10 + j % 10, y + (i / 16) * 10 + j / 10, dac8(p.second.r(i)), dac8(p.second.g(i)),
+                dac8(p.second.b(i)));
       label(s, x, y + 163, p.first);
     }
     pl.newsection();

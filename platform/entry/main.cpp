@@ -6,13 +6,19 @@
 
 #include "game/quin.h"
 #include "platform/headless/headless.h"
-#include "platform/host.h"
-#include "platform/live.h"
+#include "platform/host/features.h"
+#include "platform/host/live.h"
+#include "platform/host/options.h"
+#include "platform/host/places.h"
+#include "platform/host/script.h"
+#include "platform/host/settings.h"
+#include "platform/machine/events.h"
+#include "platform/machine/power.h"
+#include "platform/os/os.h"
 #include "platform/pc.h"
-#include "platform/places.h"
-#include "platform/settings.h"
 
 int main(int argc, char **argv) {
+  os_binary_stdio();
   std::vector<std::string> args;
   std::string err;
   bool help, version;
@@ -28,8 +34,10 @@ int main(int argc, char **argv) {
     puts(PC_VERSION);
     return 0;
   }
-  places_settle();
-  settings_load();
+  // The backend's rules decide where the saves and the settings are.
+  const pc_backend &backend = PCOPT.headless ? headless_backend() : live_backend();
+  places_settle(backend);
+  settings_load(backend);
   std::string note;
   if (!pc_check_dirs(err, note)) {
     fprintf(stderr, "quintrel: %s\n", err.c_str());
@@ -38,6 +46,7 @@ int main(int argc, char **argv) {
   if (!note.empty()) fprintf(stderr, "quintrel: %s\n", note.c_str());
   pc_catch_signals();
   pc_reset();
+  host_attach();
   if (PCOPT.headless) {
     if (!headless_start(err)) {
       fprintf(stderr, "quintrel: %s\n", err.c_str());

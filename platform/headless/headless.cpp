@@ -1,23 +1,37 @@
 // The headless backend: no window, no audio device, a virtual clock that
-// moves only inside waits. Input comes from a script.
+// moves only inside waits. Input comes from a script, all of it queued at
+// the start; time of day and the calendar come from --seed, so a run is the
+// same on every machine; the program sees no environment but --env's, and
+// the player's folders are never touched.
 #include "platform/headless/headless.h"
 
-#include <cstdio>
-#include <utility>
+#include "platform/host/script.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/options.h"
+#include "platform/os/os.h"
 
-#include "platform/host.h"
-#include "platform/script.h"
+// Every wait returns at once: the machine's clock jumps to the moment.
+static void headless_wait(int64_t) {}
+static uint32_t headless_timeofday() { return PCOPT.seed; }
+static void headless_calendar(struct tm *tm) { os_utctime((time_t)(PCOPT.seed + pc_now() / PC_PITHZ), tm); }
+// Heard only in the WAV file --audio-out writes.
+static bool headless_heard() { return !PCOPT.audio_out.empty(); }
 
-bool headless_start(std::string &err) {
-  pc_backend b{};  // every wait jumps the virtual clock; nothing to show
-  pc_set_backend(b);
-  return script_queue(err);
+const pc_backend &headless_backend() {
+  static pc_backend b = [] {
+    pc_backend t{};
+    t.name = "headless";
+    t.wait_until = headless_wait;
+    t.timeofday = headless_timeofday;
+    t.calendar = headless_calendar;
+    t.scripted = true;
+    t.sound_heard = headless_heard;
+    return t;
+  }();
+  return b;
 }
 
-bool script_queue(std::string &err) {
-  if (PCOPT.script.empty()) return true;
-  std::vector<pc_event> events;
-  if (!script_load(PCOPT.script.c_str(), events, err)) return false;
-  pc_post_all(std::move(events));
-  return true;
+bool headless_start(std::string &err) {
+  pc_set_backend(headless_backend());
+  return script_queue(err);
 }

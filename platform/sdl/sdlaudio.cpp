@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/follow.h"
+#include "platform/view/follow.h"
 
 static SDL_AudioDeviceID AUDIODEV;
 static int AUDIORATE;

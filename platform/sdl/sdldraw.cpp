@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/hostview.h"
-#include "platform/sharpscale.h"
-#include "platform/viewscale.h"
+#include "platform/machine/options.h"
+#include "platform/machine/dac.h"
+#include "platform/view/hostview.h"
+#include "platform/view/sharpscale.h"
+#include "platform/view/viewscale.h"
 
 static SDL_Renderer *REN;
 static bool SOFT;            // the picture is made by sharp_draw
@@ -65,8 +66,8 @@ void sdldraw_stop() {
 void sdldraw_frame(const uint8_t *fb, const uint8_t *dac) {
   memcpy(FB, fb, sizeof FB);
   for (int i = 0; i < 256; i++)
-    PAL[i] = 0xFF000000u | (uint32_t)view_dac8(dac[i * 3]) << 16 | (uint32_t)view_dac8(dac[i * 3 + 1]) << 8 |
-             view_dac8(dac[i * 3 + 2]);
+    PAL[i] = 0xFF000000u | (uint32_t)dac8(dac[i * 3]) << 16 | (uint32_t)dac8(dac[i * 3 + 1]) << 8 |
+             dac8(dac[i * 3 + 2]);
   DIRTY = true;
 }
 

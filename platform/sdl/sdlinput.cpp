@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/hostview.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/options.h"
+#include "platform/view/hostview.h"
+#include "platform/sdl/sdlkeys.h"
 #include "platform/sdl/sdlpad.h"
 
 static SDL_Window *WIN;
@@ -95,7 +98,7 @@ static void keydown(const SDL_KeyboardEvent &k) {
     return;
   }
   int ascii, scan;
-  if (view_key(VIEW_SDL, SDL_GetKeyName(s), &ascii, &scan)) post(EV_KEY, ascii, scan);
+  if (host_key(SDL_KEYNAMES, SDL_GetKeyName(s), &ascii, &scan)) post(EV_KEY, ascii, scan);
 }
 
 static void postkey(int ascii, int scan) { post(EV_KEY, ascii, scan); }
@@ -138,7 +141,7 @@ void sdlinput_event(const SDL_Event &e) {
       post(EV_QUIT);
       break;
     case SDL_KEYDOWN: keydown(e.key); break;
-    case SDL_TEXTINPUT: view_text(e.text.text, postkey); break;
+    case SDL_TEXTINPUT: host_text(e.text.text, postkey); break;
     case SDL_MOUSEMOTION:
       if (GRABBED) relative(e.motion.xrel, e.motion.yrel);
       else if (!PCOPT.grab) pointer(e.motion.x, e.motion.y);

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "platform/gamepad.h"
+#include "platform/host/gamepad.h"
+#include "platform/machine/options.h"
 
 static void (*POST)(pc_evkind, int, int);
 static std::vector<SDL_GameController *> PADS;

@@ -5,7 +5,7 @@
 #pragma once
 #include <SDL.h>
 
-#include "platform/host.h"
+#include "platform/machine/events.h"
 
 // Called by the live backend's start on the main thread (and by the tests):
 // opens the game controller subsystem unless the gamepad setting is off;

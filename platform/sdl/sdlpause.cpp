@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/host.h"
+#include "platform/machine/quit.h"
 
 static std::mutex LOCK;
 static std::condition_variable BACK;

@@ -20,13 +20,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/hostview.h"
-#include "platform/pace.h"
-#include "platform/settings.h"
-#include "platform/viewscale.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/options.h"
+#include "platform/view/hostview.h"
+#include "platform/view/pace.h"
+#include "platform/host/live.h"
+#include "platform/host/settings.h"
+#include "platform/view/viewscale.h"
 #include "platform/pc.h"
-#include "platform/png.h"
+#include "platform/host/png.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdldraw.h"
 #include "platform/sdl/sdlinput.h"
@@ -34,7 +37,7 @@
 #include "platform/sdl/sdlpad.h"
 #include "platform/sdl/sdlpause.h"
 #include "platform/sdl/x11guard.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 static SDL_Window *WIN;
 static SDL_Renderer *REN;
@@ -321,6 +324,26 @@ static void sdl_shutdown() {
 
 // ---- start and run ------------------------------------------------------------------------
 
+static bool sdl_heard() { return true; }  // set only with an audio device open
+
+const pc_backend &sdl_backend() {
+  static pc_backend b = [] {
+    pc_backend t{};
+    t.name = "sdl";
+    live_rules(t);
+    t.now = sdl_now;
+    t.wait_until = sdl_wait_until;
+    t.present = sdl_present;
+    t.pump = sdlinput_drain;
+    t.poll = sdlinput_drain;
+    t.video_mode = sdl_video_mode;
+    t.shutdown = sdl_shutdown;
+    t.windowshot = sdl_windowshot;
+    return t;
+  }();
+  return b;
+}
+
 bool sdl_start(std::string &err) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     err = std::string("no display to open a window on (") + SDL_GetError() +
@@ -358,17 +381,11 @@ bool sdl_start(std::string &err) {
   WAKE = SDL_RegisterEvents(1);
   pacesetup();
   sdlinput_start(WIN);
-  pc_backend b{};
-  b.now = sdl_now;
-  b.wait_until = sdl_wait_until;
-  b.present = sdl_present;
-  b.pump = sdlinput_drain;
-  b.video_mode = sdl_video_mode;
-  b.shutdown = sdl_shutdown;
-  b.windowshot = sdl_windowshot;
+  pc_backend b = sdl_backend();
   if (!PCOPT.nosound && sdlaudio_start(SOUND_RATE)) {
     b.audio = sdl_audio;
     b.audio_queued_ms = sdl_audio_queued;
+    b.sound_heard = sdl_heard;
   }
   // The machine's clock starts at 0 once the window and the sound are up, as
   // a headless run's does, so that a recorded session replays tick for tick.

@@ -1,6 +1,11 @@
 #pragma once
 #include <string>
 
+#include "platform/machine/backend.h"
+
+// The window's table, its rules set (platform/host/live.h), its devices
+// not yet open.
+const pc_backend &sdl_backend();
 // Opens SDL2 (video, input, audio) on the main thread and attaches the live
 // backend. Returns false with a message when there is no display.
 bool sdl_start(std::string &err);

@@ -5,7 +5,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if defined(QUIN_X11) && defined(SDL_VIDEO_DRIVER_X11)
 typedef Status (*getgeometry_t)(Display *, Drawable, Window *, int *, int *, unsigned *, unsigned *, unsigned *,
                                 unsigned *);
 typedef int (*moveresize_t)(Display *, Window, int, int, unsigned, unsigned);

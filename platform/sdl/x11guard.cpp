@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/host.h"
+#include "platform/machine/quit.h"
 
-#ifdef SDL_VIDEO_DRIVER_X11
+#if defined(QUIN_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 
 static std::atomic<Window> OURS{0};

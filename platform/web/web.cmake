@@ -13,10 +13,10 @@ endif()
 # The layers as in the native build (cmake/layers.cmake), the machine on the
 # libraries made for the browser.
 include(cmake/layers.cmake)
-target_include_directories(quinmachine PUBLIC ${QUIN_WEBDEPS}/include)
-target_link_libraries(quinmachine PUBLIC
-  ${QUIN_WEBDEPS}/lib/libnemuopl.a ${QUIN_WEBDEPS}/lib/libsamplerate.a
-  ${QUIN_WEBDEPS}/lib/libpng16.a ${QUIN_WEBDEPS}/lib/libz.a)
+target_include_directories(quinsound PUBLIC ${QUIN_WEBDEPS}/include)
+target_include_directories(quinpng PUBLIC ${QUIN_WEBDEPS}/include)
+target_link_libraries(quinsound PUBLIC ${QUIN_WEBDEPS}/lib/libnemuopl.a ${QUIN_WEBDEPS}/lib/libsamplerate.a)
+target_link_libraries(quinpng PUBLIC ${QUIN_WEBDEPS}/lib/libpng16.a ${QUIN_WEBDEPS}/lib/libz.a)
 
 # Both programs exit through exit(code), so the runtime must end with them.
 set(QUIN_WEBLINK -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
@@ -33,7 +33,7 @@ set_target_properties(quintrel-headless PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIR
 # script, the data set preloaded into the virtual file system at /data.
 file(GLOB QUINWEB_SRC CONFIGURE_DEPENDS platform/web/*.cpp)
 add_library(quinweb STATIC ${QUINWEB_SRC})
-target_link_libraries(quinweb PUBLIC quinmachine)
+target_link_libraries(quinweb PUBLIC quinhost quinview quinpc)
 if(NOT QUIN_WEBDATA)
   message(FATAL_ERROR "QUIN_WEBDATA is not set (./web sets it)")
 endif()

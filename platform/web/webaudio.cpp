@@ -5,7 +5,7 @@
 // follower, so the ring follows the audio device's clock as the SDL device's
 // does. Without a running audio context (before the first key or click, or
 // in a hidden tab) the sound is dropped.
-#include "platform/follow.h"
+#include "platform/view/follow.h"
 #include "platform/web/webhost.h"
 
 static bool RUNNING;

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/hostview.h"
-#include "platform/live.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/options.h"
+#include "platform/machine/dac.h"
+#include "platform/host/live.h"
 #include "platform/pc.h"
 
 static uint8_t RGBA[320 * 200 * 4];
@@ -44,7 +47,7 @@ static void web_present(const uint8_t *fb, const uint8_t *dac) {
   SHOWN = true;
   uint8_t pal[256][4];
   for (int i = 0; i < 256; i++) {
-    for (int k = 0; k < 3; k++) pal[i][k] = view_dac8(dac[i * 3 + k]);
+    for (int k = 0; k < 3; k++) pal[i][k] = dac8(dac[i * 3 + k]);
     pal[i][3] = 255;
   }
   for (int i = 0; i < 64000; i++) memcpy(RGBA + i * 4, pal[fb[i]], 4);
@@ -61,15 +64,31 @@ static void web_shutdown() {
   web_ended(PC_EXITCODE);  // never returns: the page keeps the last picture or the message
 }
 
+static bool web_heard() { return true; }  // set only with the sound on
+
+const pc_backend &live_backend() {
+  static pc_backend b = [] {
+    pc_backend t{};
+    t.name = "web";
+    live_rules(t);
+    t.now = web_now;
+    t.wait_until = web_wait_until;
+    t.present = web_present;
+    t.pump = webinput_drain;
+    t.poll = webinput_drain;
+    t.video_mode = web_video_mode;
+    t.shutdown = web_shutdown;
+    return t;
+  }();
+  return b;
+}
+
 bool live_start(std::string &err) {
-  pc_backend b{};
-  b.now = web_now;
-  b.wait_until = web_wait_until;
-  b.present = web_present;
-  b.pump = webinput_drain;
-  b.video_mode = web_video_mode;
-  b.shutdown = web_shutdown;
-  if (!PCOPT.nosound) b.audio = webaudio_push;
+  pc_backend b = live_backend();
+  if (!PCOPT.nosound) {
+    b.audio = webaudio_push;
+    b.sound_heard = web_heard;
+  }
   pc_set_backend(b);
   return true;
 }

@@ -4,8 +4,10 @@
 // at a 5 ms boundary, as the SDL window's do.
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/hostview.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/view/hostview.h"
+#include "platform/web/webkeys.h"
 #include "platform/web/webhost.h"
 
 static std::vector<pc_event> INBOX;
@@ -38,7 +40,7 @@ extern "C" {
 // when the game takes it (the page then stops the browser's own action).
 int web_key(const char *name) {
   int ascii, scan;
-  if (!view_key(VIEW_WEB, name, &ascii, &scan)) return 0;
+  if (!host_key(WEB_KEYNAMES, name, &ascii, &scan)) return 0;
   post(EV_KEY, ascii, scan);
   return 1;
 }
@@ -46,7 +48,7 @@ int web_key(const char *name) {
 // A key gave a character (UTF-8): true when the game takes it.
 int web_text(const char *utf8) {
   size_t before = INBOX.size();
-  view_text(utf8, postkey);
+  host_text(utf8, postkey);
   return INBOX.size() > before;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/host/script.h"
 
 static bool same(const pc_event &x, const pc_event &y) {
   return x.tick == y.tick && x.kind == y.kind && x.a == y.a && x.b == y.b && x.file == y.file;

@@ -32,11 +32,11 @@ together() {
 
 compile() {  # one object of the readers' library, when its source or a header is newer
   local src=$1 obj="$out/obj/$(basename "$1" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/script.h platform/host.h platform/gamepad.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/host/script.h platform/machine platform/host/gamepad.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
 }
-objsrc=(gfx/*.cpp game/hsfile.cpp platform/script.cpp platform/scripthost.cpp tests/fuzz/fuzzpc.cpp)
+objsrc=(gfx/*.cpp game/hsfile.cpp platform/host/script.cpp platform/host/scripthost.cpp platform/os/posix.cpp tests/fuzz/fuzzpc.cpp)
 objs=()
 for src in "${objsrc[@]}"; do objs+=("$out/obj/$(basename "$src" .cpp).o"); done
 printf '%s\n' "${objsrc[@]}" | together compile

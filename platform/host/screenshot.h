@@ -1,0 +1,14 @@
+// The screenshot key (PrintScreen; the script's `screenshot` verb): the
+// screen as the DAC shows it, 320 x 200 scaled x3 with sharp pixels, as a PNG
+// in screenshots/ under the save directory, named by date and time.
+#pragma once
+#include <string>
+
+// Called when an EV_SNAP event reaches the machine. Prints one line naming
+// the file; a directory that cannot be made or a file that cannot be written
+// is one warning line on stderr, and the game goes on. Returns the file, ""
+// when none was written.
+std::string screenshot_take();
+// The `shot` verb: the screen as it is, 320 x 200, as a PNG at file; a file
+// that cannot be written is one line on stderr.
+void png_write_screen(const char *file);

@@ -1,0 +1,264 @@
+#include "platform/host/settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine/options.h"
+#include "platform/os/os.h"
+
+namespace {
+
+// One setting: its name, what the file's comment says, how a value is read
+// (false: the value is refused, and `want` says what was expected) and shown.
+struct setting {
+  const char *name, *comment, *want;
+  bool (*read)(const std::string &v);
+  std::string (*show)();
+};
+
+bool yesno(const std::string &v, bool &out) {
+  if (v == "yes" || v == "on" || v == "true" || v == "1") return out = true, true;
+  if (v == "no" || v == "off" || v == "false" || v == "0") return out = false, true;
+  return false;
+}
+std::string yn(bool b) { return b ? "yes" : "no"; }
+
+bool choice(const std::string &v, const char *const *names, int n, int &out) {
+  for (int i = 0; i < n; i++)
+    if (v == names[i]) return out = i, true;
+  return false;
+}
+const char *const SCALINGS[] = {"sharp", "integer", "smooth"};
+const char *const ASPECTS[] = {"4:3", "square"};
+
+bool whole(const std::string &v, long lo, long hi, long &out) {
+  char *end;
+  errno = 0;
+  long n = strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end || errno || n < lo || n > hi) return false;
+  return out = n, true;
+}
+
+bool windowsize(const std::string &v, int &w, int &h) {
+  size_t x = v.find('x');
+  long a, b;
+  if (x == std::string::npos || !whole(v.substr(0, x), 320, 16384, a) || !whole(v.substr(x + 1), 240, 16384, b))
+    return false;
+  return w = (int)a, h = (int)b, true;
+}
+
+const setting SETTINGS[] = {
+    {"fullscreen", "Start in desktop fullscreen (Alt+Enter toggles): yes or no.", "yes or no",
+     [](const std::string &v) { return yesno(v, PCOPT.fullscreen); }, [] { return yn(PCOPT.fullscreen); }},
+    {"scaling",
+     "How the 320 x 200 picture fills the window: sharp (whole multiples, then\n"
+     "# smoothly to the window), integer (whole multiples only, black borders) or smooth.",
+     "sharp, integer or smooth", [](const std::string &v) { return choice(v, SCALINGS, 3, PCOPT.scaling); },
+     [] { return std::string(SCALINGS[PCOPT.scaling]); }},
+    {"aspect", "The picture's shape: 4:3 (as a monitor of the time showed it) or square pixels.",
+     "4:3 or square", [](const std::string &v) { return choice(v, ASPECTS, 2, PCOPT.aspect); },
+     [] { return std::string(ASPECTS[PCOPT.aspect]); }},
+    {"volume", "Loudness of the sound, 0 to 100.", "a whole number from 0 to 100",
+     [](const std::string &v) {
+       long n;
+       return whole(v, 0, 100, n) && ((PCOPT.volume = (int)n), true);
+     },
+     [] { return std::to_string(PCOPT.volume); }},
+    {"grab", "Capture the mouse pointer (relative motion): yes or no.", "yes or no",
+     [](const std::string &v) { return yesno(v, PCOPT.grab); }, [] { return yn(PCOPT.grab); }},
+    {"mouse_speed", "Speed of a captured pointer, 0.1 to 10 (1: a sweep across the picture\n# sweeps the field).",
+     "a number from 0.1 to 10",
+     [](const std::string &v) {
+       char *end;
+       double d = strtod(v.c_str(), &end);
+       if (v.empty() || *end || !(d >= 0.1 && d <= 10)) return false;
+       return PCOPT.mouse_speed = d, true;
+     },
+     [] {
+       char b[32];
+       snprintf(b, sizeof b, "%g", PCOPT.mouse_speed);
+       return std::string(b);
+     }},
+    {"gamepad", "Play with a gamepad when one is plugged in: yes or no.", "yes or no",
+     [](const std::string &v) { return yesno(v, PCOPT.gamepad); }, [] { return yn(PCOPT.gamepad); }},
+    {"window", "The window's size at start, WIDTHxHEIGHT (kept from the last run).",
+     "WIDTHxHEIGHT, from 320x240 to 16384x16384",
+     [](const std::string &v) { return windowsize(v, PCOPT.winw, PCOPT.winh); },
+     [] { return std::to_string(PCOPT.winw) + "x" + std::to_string(PCOPT.winh); }},
+};
+
+const setting *find(const std::string &name) {
+  for (auto &s : SETTINGS)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+bool given(const char *name) {
+  return std::find(PCOPT.given.begin(), PCOPT.given.end(), name) != PCOPT.given.end();
+}
+
+std::string trim(const std::string &s) {
+  size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::string FILE_IN_USE;
+
+}  // namespace
+
+// ---- the command line ---------------------------------------------------------------
+int settings_option(int argc, char **argv, int i, std::string &err) {
+  std::string a = argv[i];
+  struct flag { const char *opt, *name; bool *field; bool value; };
+  const flag flags[] = {{"--fullscreen", "fullscreen", &PCOPT.fullscreen, true},
+                        {"--windowed", "fullscreen", &PCOPT.fullscreen, false},
+                        {"--grab", "grab", &PCOPT.grab, true},
+                        {"--nograb", "grab", &PCOPT.grab, false},
+                        {"--gamepad", "gamepad", &PCOPT.gamepad, true},
+                        {"--nogamepad", "gamepad", &PCOPT.gamepad, false}};
+  for (auto &f : flags)
+    if (a == f.opt) {
+      *f.field = f.value;
+      PCOPT.given.push_back(f.name);
+      return 1;
+    }
+  if (a == "--no-config") return PCOPT.noconfig = true, 1;
+  const char *withvalue[][2] = {{"--scaling", "scaling"}, {"--aspect", "aspect"}, {"--volume", "volume"},
+                                {"--mouse-speed", "mouse_speed"}, {"--window", "window"}, {"--config", ""}};
+  for (auto &o : withvalue) {
+    if (a != o[0]) continue;
+    if (i + 1 >= argc) return err = a + " needs a value", -1;
+    std::string v = argv[i + 1];
+    if (!*o[1]) return PCOPT.config = v, 2;
+    const setting *s = find(o[1]);
+    if (!s->read(v)) return err = a + " wants " + s->want, -1;
+    PCOPT.given.push_back(o[1]);
+    return 2;
+  }
+  return 0;
+}
+
+// ---- the file's text ------------------------------------------------------------------
+void settings_parse(const std::string &file, const std::string &text, std::vector<std::string> &warnings) {
+  size_t at = 0;
+  int n = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    n++;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    line = trim(line);
+    if (line.empty()) continue;
+    std::string where = file + ":" + std::to_string(n) + ": ";
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      warnings.push_back(where + "expected 'name = value'");
+      continue;
+    }
+    std::string name = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+    const setting *s = find(name);
+    if (!s) {
+      std::string known;
+      for (auto &k : SETTINGS) known += std::string(known.empty() ? "" : ", ") + k.name;
+      warnings.push_back(where + "unknown setting '" + name + "' (known: " + known + ")");
+      continue;
+    }
+    if (given(s->name)) continue;  // the command line has the last word
+    std::string before = s->show();
+    if (!s->read(value))
+      warnings.push_back(where + s->name + " wants " + s->want + ", not '" + value + "'; using " + before);
+  }
+}
+
+std::string settings_text() {
+  std::string t =
+      "# Quintrel'95 settings: one 'name = value' a line; '#' starts a comment.\n"
+      "# The command line overrides them for one run (quintrel --help).\n";
+  for (auto &s : SETTINGS) t += "\n# " + std::string(s.comment) + "\n" + s.name + " = " + s.show() + "\n";
+  return t;
+}
+
+std::string settings_replace(const std::string &text, const std::string &name, const std::string &value) {
+  std::string out;
+  bool done = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    std::string code = line.substr(0, line.find('#'));
+    size_t eq = code.find('=');
+    if (!done && eq != std::string::npos && trim(code.substr(0, eq)) == name) {
+      line = name + " = " + value;
+      done = true;
+    }
+    out += line + "\n";
+  }
+  if (!done) out += name + " = " + value + "\n";
+  return out;
+}
+
+// ---- files --------------------------------------------------------------------------------
+bool settings_read(const std::string &file, std::string &text, std::string &err, size_t limit) {
+  bool ok = os_readsmall(file, text, err, limit, "a settings file");
+  for (size_t i = 0; ok && i < text.size(); i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') err = file + ": not a text file", ok = false;
+  }
+  return ok;
+}
+
+bool settings_write(const std::string &file, const std::string &text, std::string &err) {
+  const char *why = os_replace_file(file, text.data(), text.size());
+  if (why) err = std::string("cannot write ") + why;
+  return !why;
+}
+
+// ---- the run's file ------------------------------------------------------------------------
+void settings_load(const pc_backend &b) {
+  FILE_IN_USE.clear();
+  std::string file = PCOPT.config;
+  if (file.empty()) {
+    if (PCOPT.noconfig || !b.confighome) return;
+    std::string dir = b.confighome();
+    if (dir.empty()) return;
+    file = dir + "/quintrel.cfg";
+    if (!os_exists(file)) {
+      pc_options run = PCOPT;  // the file gets the defaults, not this run's options
+      PCOPT = pc_options{};
+      std::string text = settings_text(), err;
+      PCOPT = run;
+      if (!os_mkdirs(dir) || !settings_write(file, text, err))
+        fprintf(stderr, "quintrel: %s\n", err.empty() ? ("cannot make " + dir).c_str() : err.c_str());
+      else FILE_IN_USE = file;
+      return;
+    }
+  }
+  std::string text, err;
+  if (!settings_read(file, text, err)) {
+    fprintf(stderr, "quintrel: %s; using the defaults\n", err.c_str());
+    return;
+  }
+  std::vector<std::string> warnings;
+  settings_parse(file, text, warnings);
+  const size_t most = 10;  // a file of nothing but bad lines says so in a few
+  for (size_t i = 0; i < warnings.size() && i < most; i++) fprintf(stderr, "quintrel: %s\n", warnings[i].c_str());
+  if (warnings.size() > most)
+    fprintf(stderr, "quintrel: %s: %zu more lines like these\n", file.c_str(), warnings.size() - most);
+  FILE_IN_USE = file;
+}
+
+void settings_keep_window(int w, int h) {
+  if (FILE_IN_USE.empty() || w < 320 || h < 240) return;
+  std::string text, err;
+  if (!settings_read(FILE_IN_USE, text, err)) return;
+  std::string now = settings_replace(text, "window", std::to_string(w) + "x" + std::to_string(h));
+  if (now != text && !settings_write(FILE_IN_USE, now, err)) fprintf(stderr, "quintrel: %s\n", err.c_str());
+}

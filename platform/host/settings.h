@@ -1,0 +1,41 @@
+// The player's settings file: plain "name = value" lines with # comments,
+// read at every start, written with every setting the first time; the
+// command line overrides it for one run.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/machine/backend.h"
+
+// The settings' command-line options (--fullscreen, --scaling MODE, ...,
+// --config FILE, --no-config), called by pc_parse_options for each argument
+// it does not know: the number of arguments taken (0: not ours; -1: a bad
+// value, with a message in err). Each sets its PCOPT field and marks it given.
+int settings_option(int argc, char **argv, int i, std::string &err);
+
+// Applies the lines of a settings file (named file in the warnings) to PCOPT,
+// except what the command line gave. An unknown name or a bad value adds one
+// warning "FILE:LINE: ..." and keeps the default.
+void settings_parse(const std::string &file, const std::string &text, std::vector<std::string> &warnings);
+// The whole file as first written: every setting with its comment and its
+// value as PCOPT holds it now.
+std::string settings_text();
+// text with its "name = value" line set to value (appended when missing);
+// the other lines, comments included, as they were.
+std::string settings_replace(const std::string &text, const std::string &name, const std::string &value);
+// Writes text to file through a temporary file beside it and a rename, so a
+// reader never sees half a file. False with a reason in err.
+bool settings_write(const std::string &file, const std::string &text, std::string &err);
+// Reads at most limit bytes of a regular file; false with one reason for a
+// directory, a device, an unreadable file, a longer file or one that is not text.
+bool settings_read(const std::string &file, std::string &text, std::string &err, size_t limit = 65536);
+
+// Called by main() once the options are read, with the backend it is about
+// to start: the file of this run (--config FILE; else, without --no-config,
+// quintrel.cfg in the backend's config folder, written first when missing)
+// into PCOPT; warnings go to stderr, one line each. A backend with no config
+// folder (headless) reads none unless --config names one.
+void settings_load(const pc_backend &b);
+// Called by the live backend at exit: the window's size kept in the file
+// read at start (none when no file was read).
+void settings_keep_window(int w, int h);

@@ -1,0 +1,116 @@
+// The input events: queued in tick order, applied at 5 ms boundaries, and the
+// hooks they reach (the game's dump and quit, the host's own kinds).
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+
+#include "platform/machine/machine.h"
+
+static std::deque<pc_event> EVENTS;  // kept in tick order
+static void (*DUMP_HOOK)(FILE *);
+static void (*QUIT_HOOK)();
+static bool QUITTING;
+static pc_hosthooks HOSTHOOKS;
+// The tick the last live button event went in at.
+static int64_t LIVE_BUTTON = INT64_MIN / 2;
+
+void pc_post(const pc_event &e) {
+  auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
+                             [](int64_t t, const pc_event &x) { return t < x.tick; });
+  EVENTS.insert(it, e);
+}
+
+void pc_post_live(pc_event e) {
+  int64_t next = pc_now() / PC_SCRIPTTICK + 1;
+  if (e.tick < next) e.tick = next;
+  // A press and its release taken late together still reach the program as a
+  // click: two ticks apart at least, not at one boundary where the button
+  // would be seen up again before anything looked at it.
+  if (e.kind == EV_DOWN || e.kind == EV_UP) {
+    if (e.tick < LIVE_BUTTON + 2) e.tick = LIVE_BUTTON + 2;
+    LIVE_BUTTON = e.tick;
+  }
+  pc_post(e);
+}
+
+void pc_post_all(std::vector<pc_event> events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
+  std::deque<pc_event> merged;
+  std::merge(EVENTS.begin(), EVENTS.end(), events.begin(), events.end(), std::back_inserter(merged),
+             [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
+  EVENTS.swap(merged);
+}
+
+void pc_dump(FILE *f) {
+  if (DUMP_HOOK) DUMP_HOOK(f);
+  fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));
+}
+
+static void write_dump(const std::string &file) {
+  FILE *f = fopen(file.c_str(), "w");
+  if (!f) {
+    fprintf(stderr, "cannot write dump %s\n", file.c_str());
+    return;
+  }
+  pc_dump(f);
+  fclose(f);
+}
+
+static void apply_event(const pc_event &e) {
+  if (HOSTHOOKS.seen) HOSTHOOKS.seen(e, NOW / PC_SCRIPTTICK);
+  switch (e.kind) {
+    case EV_KEY: pc_key(e.a, e.b); break;
+    case EV_MOUSE:
+    case EV_DOWN:
+    case EV_UP: {
+      int x, y, b;
+      mouse_state(&x, &y, &b);
+      if (e.kind == EV_MOUSE) x = e.a, y = e.b;
+      else b = e.kind == EV_DOWN ? (b | e.a) : (b & ~e.a);
+      pc_mouse_set(x, y, b);
+      break;
+    }
+    case EV_DUMP: write_dump(e.file); break;
+    case EV_SHOT:
+    case EV_SNAP:
+    case EV_PAD:
+    case EV_PADBUTTON:
+      if (HOSTHOOKS.host) HOSTHOOKS.host(e);
+      break;
+    case EV_QUIT:
+      if (!QUIT_HOOK || QUITTING) pc_exit(0);
+      QUITTING = true;
+      QUIT_HOOK();  // normally does not return; if it does, the program put the quit off
+      QUITTING = false;
+      break;
+  }
+}
+
+int64_t events_next() {
+  if (EVENTS.empty()) return INT64_MAX;
+  return std::max<int64_t>(EVENTS.front().tick * PC_SCRIPTTICK, NOW);
+}
+
+void events_apply_next() {
+  pc_event e = EVENTS.front();
+  EVENTS.pop_front();
+  apply_event(e);
+}
+
+bool events_empty() { return EVENTS.empty(); }
+
+void pc_set_dump_hook(void (*fn)(FILE *)) { DUMP_HOOK = fn; }
+void pc_set_quit_hook(void (*fn)()) { QUIT_HOOK = fn; }
+void pc_set_host_hooks(const pc_hosthooks &h) { HOSTHOOKS = h; }
+
+void events_reset() {
+  EVENTS.clear();
+  LIVE_BUTTON = INT64_MIN / 2;
+  DUMP_HOOK = nullptr;
+  QUIT_HOOK = nullptr;
+  QUITTING = false;
+  HOSTHOOKS = pc_hosthooks{};
+}

@@ -1,0 +1,125 @@
+// The runtime library's services that touch the host: time of day, the
+// environment, file places and the program's end.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <string>
+
+#include "platform/machine/machine.h"
+#include "platform/pc.h"
+#include "platform/os/os.h"
+
+int PC_EXITCODE;
+
+static uint32_t TOLD;  // what the program was last told, for --record
+uint32_t pc_told_timeofday() { return TOLD; }
+// --seed, else the backend's time of day (the headless one gives --seed's
+// default; so does a machine with no backend, as the tests run it).
+uint32_t timeofday() {
+  if (PCOPT.seed_given || !HAVE_BACKEND || !BACKEND.timeofday) return TOLD = PCOPT.seed;
+  return TOLD = BACKEND.timeofday();
+}
+
+const char *getenv_dos(const char *name) {
+  size_t n = strlen(name);
+  for (auto &e : PCOPT.env)
+    if (e.size() > n && e.compare(0, n, name) == 0 && e[n] == '=') return e.c_str() + n + 1;
+  // the host's own environment where the backend has one (headless: none)
+  return HAVE_BACKEND && BACKEND.getenv ? BACKEND.getenv(name) : nullptr;
+}
+
+bool envfield(const char *env, char letter, bool hex, int *v) {
+  for (const char *p = env; *p; p++) {
+    if (toupper((unsigned char)*p) != letter) continue;
+    unsigned u;
+    int d;
+    if (hex ? sscanf(p + 1, "%x", &u) != 1 : sscanf(p + 1, "%d", &d) != 1) return false;
+    *v = hex ? (int)u : d;
+    return true;
+  }
+  return false;
+}
+
+// A file name as the program gives it, under a directory. The program only
+// ever names plain files, but a name that tries to leave the directory is
+// kept inside it by its last path component.
+static const char *placed(const std::string &dir, const char *name, std::string &buf) {
+  const char *base = strrchr(name, '/');
+  base = base ? base + 1 : name;
+  if (dir.empty() || dir == ".") buf = base;
+  else buf = dir + "/" + base;
+  return buf.c_str();
+}
+
+// A name that is there but is no plain file (a FIFO, a device, a directory)
+// is never opened, so no read blocks on it: the empty path, which every open
+// refuses, and the caller's own message follows.
+static const char *plainfile(std::string &buf) {
+  os_kind k = os_filekind(buf);
+  if (k != OS_NONE && k != OS_FILE) buf.clear();
+  return buf.c_str();
+}
+
+const std::string &savedir() { return PCOPT.save.empty() ? PCOPT.data : PCOPT.save; }
+
+const char *datapath(const char *name) {
+  static std::string buf[4];
+  static int k;
+  k = (k + 1) & 3;
+  placed(PCOPT.data, name, buf[k]);
+  return plainfile(buf[k]);
+}
+
+const char *savepath(const char *name) {
+  static std::string buf[4];
+  static int k;
+  k = (k + 1) & 3;
+  placed(savedir(), name, buf[k]);
+  return plainfile(buf[k]);
+}
+
+std::string saveplace(const char *name) {
+  std::string buf;
+  placed(savedir(), name, buf);
+  return buf;
+}
+
+const char *pc_savefile(const char *name, const void *data, size_t n) {
+  return os_replace_file(saveplace(name), data, n);
+}
+
+bool pc_sound_heard() {
+  if (PCOPT.nosound) return false;
+  return HAVE_BACKEND && BACKEND.sound_heard && BACKEND.sound_heard();
+}
+
+void pc_exit(int code, unsigned max_drain_ms) {
+  static bool exiting;
+  pc_leaving();
+  fflush(stdout);
+  const pc_backend *b = pc_get_backend();
+  if (!exiting && max_drain_ms) {
+    // A closed process cannot play its last sound out, so the machine runs on
+    // (at most max_drain_ms) while it plays.
+    exiting = true;
+    int64_t end = NOW + (int64_t)max_drain_ms * PC_PITHZ / 1000;
+    while (NOW < end && pc_sound_busy()) pc_wait_until(std::min<int64_t>(end, NOW + PC_PITHZ / 100));
+    unsigned waited = 0;
+    while (b && b->audio_queued_ms && pc_live() && waited < 200 && b->audio_queued_ms() > 0) {
+      os_sleep_ms(10);
+      waited += 10;
+    }
+  }
+  exiting = true;
+  if (code == 0 && pc_quit_code()) code = pc_quit_code();  // the player's way out, for a lost display
+  if (PCOPT.exit_report)
+    fprintf(stderr, "exit %d: timer divisor %u, vector 1Ch %s\n", code, pc_pit_divisor(),
+            pc_vector1c_is_bios() ? "restored" : "still hooked");
+  PC_EXITCODE = code;
+  if (b && b->shutdown) b->shutdown();
+  fflush(nullptr);
+  exit(code);
+}

@@ -1,0 +1,165 @@
+// The FM emulator with its rest (see fmchip.h). The short path follows the
+// emulator's own sample step for a chip whose every operator is off: each
+// operator's envelope then sits at full attenuation, so its output is only
+// the sign of its waveform at its phase; phases, feedback, the vibrato,
+// tremolo and noise generators and the timer move on as they would.
+#include "platform/sound/fmchip.h"
+
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
+#include "platform/sound/sounddev.h"
+
+static const int FRAC = 10;  // the emulator's fixed point between its rate and ours
+static const uint8_t MULT[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+
+void fm_open(fmchip &c) {
+  if (!c.chip) c.chip = new opl3_chip();
+  OPL3_Reset(c.chip, OPL_RATE);
+  c.resting = false;
+  c.restframes = 0;
+}
+
+void fm_close(fmchip &c) {
+  delete c.chip;
+  c.chip = nullptr;
+}
+
+void fm_write(fmchip &c, uint8_t reg, uint8_t value) {
+  if (!c.chip) return;
+  OPL3_WriteRegBuffered(c.chip, reg, value);
+  c.resting = false;
+}
+
+// Whether the short path renders this chip exactly: the OPL2 register set
+// (the second bank untouched), every operator's envelope off at full
+// attenuation (a held drum key whose envelope has run out counts), no write
+// waiting.
+static bool quiet(const opl3_chip *p) {
+  if (p->newm || (p->writebuf[p->writebuf_cur].reg & 0x200)) return false;
+  for (int i = 0; i < 36; i++) {
+    const opl3_slot &s = p->slot[i];
+    if (s.eg_gen != 0 || s.eg_rout != 0x1ff) return false;
+    if (i >= 18 && (s.pg_phase || s.out || s.prout || s.fbmod || s.channel->f_num)) return false;
+  }
+  return true;
+}
+
+static int16_t clip(int32_t v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+// One operator's feedback and phase step.
+static void quietstep(opl3_chip *p, opl3_slot *s) {
+  const opl3_channel *ch = s->channel;
+  s->fbmod = ch->fb ? (int16_t)((s->prout + s->out) >> (9 - ch->fb)) : 0;
+  s->prout = s->out;
+  uint16_t f = ch->f_num;
+  if (s->reg_vib) {
+    int8_t range = (int8_t)((f >> 7) & 7);
+    uint8_t pos = p->vibpos;
+    if (!(pos & 3)) range = 0;
+    else if (pos & 1) range >>= 1;
+    range >>= p->vibshift;
+    if (pos & 4) range = (int8_t)-range;
+    f = (uint16_t)(f + range);
+  }
+  uint32_t base = ((uint32_t)f << ch->block) >> 1;
+  s->pg_phase += (base * MULT[s->reg_mult]) >> 1;
+}
+
+// An operator's output at full attenuation: only its waveform's sign at phase.
+static void quietout(opl3_slot *s, uint16_t phase) {
+  uint32_t wf = s->reg_wf;
+  bool neg;
+  if (((phase & 0x200) && (wf == 1 || wf == 4 || wf == 5)) || ((phase & 0x100) && wf == 3)) neg = false;
+  else if (wf < 4) neg = wf == 0 && (phase & 0x200);
+  else if (wf == 4) neg = phase & 0x100;
+  else neg = phase & 0x200;
+  s->out = neg ? -1 : 0;
+}
+
+static void quietgen(opl3_slot *s) { quietout(s, (uint16_t)((uint16_t)(s->pg_phase >> 9) + *s->mod)); }
+
+// The rhythm section's shared phase bit, from the hi-hat's and the cymbal's phases.
+static uint16_t drumbit(const opl3_chip *p, uint16_t *phase14) {
+  uint16_t a = (uint16_t)((p->slot[13].pg_phase >> 9) & 0x3ff), b = (uint16_t)((p->slot[17].pg_phase >> 9) & 0x3ff);
+  *phase14 = a;
+  return ((a & 0x08) | (((a >> 5) ^ a) & 0x04) | (((b >> 2) ^ b) & 0x08)) ? 1 : 0;
+}
+
+// Operators 12 to 14 (first half) or 15 to 17 (second): the rhythm section's
+// outputs where it is on, else plain operators.
+static void quietdrums(opl3_chip *p, bool second) {
+  opl3_slot *s = &p->slot[second ? 15 : 12];
+  if (!(p->rhy & 0x20)) {
+    for (int i = 0; i < 3; i++) quietgen(&s[i]);
+    return;
+  }
+  quietgen(&s[0]);  // bass drum
+  uint16_t phase14, bit = drumbit(p, &phase14), n = (uint16_t)(p->noise & 1);
+  if (!second) {
+    quietout(&s[1], (uint16_t)((bit << 9) | (0x34 << ((bit ^ n) << 1))));  // hi-hat
+    quietout(&s[2], (uint16_t)(s[2].pg_phase >> 9));                     // tom
+  } else {
+    quietout(&s[1], (uint16_t)((0x100 << ((phase14 >> 8) & 1)) ^ (n << 8)));  // snare
+    quietout(&s[2], (uint16_t)(0x100 | (bit << 9)));                          // cymbal
+  }
+}
+
+// The channels' sum; the second bank's (untouched, see quiet) gives nothing.
+static int32_t quietmix(const opl3_chip *p, bool right) {
+  int32_t m = 0;
+  for (int i = 0; i < 9; i++) {
+    const opl3_channel &ch = p->channel[i];
+    int16_t accm = 0;
+    for (int j = 0; j < 4; j++) accm = (int16_t)(accm + *ch.out[j]);
+    m += (int16_t)(accm & (right ? ch.chb : ch.cha));
+  }
+  return m;
+}
+
+// The emulator's sample step for a quiet chip, in its order: the left mix is
+// taken before the last three carriers move and the right one a sample late.
+static void quietgenerate(opl3_chip *p, int16_t *buf) {
+  buf[1] = clip(p->mixbuff[1]);
+  for (int i = 0; i < 12; i++) quietstep(p, &p->slot[i]), quietgen(&p->slot[i]);
+  for (int i = 12; i < 15; i++) quietstep(p, &p->slot[i]);
+  quietdrums(p, false);
+  p->mixbuff[0] = quietmix(p, false);
+  for (int i = 15; i < 18; i++) quietstep(p, &p->slot[i]);
+  quietdrums(p, true);
+  buf[0] = clip(p->mixbuff[0]);
+  p->mixbuff[1] = quietmix(p, true);
+  if (p->noise & 1) p->noise ^= 0x800302;
+  p->noise >>= 1;
+  if ((p->timer & 0x3f) == 0x3f) p->tremolopos = (uint8_t)((p->tremolopos + 1) % 210);
+  p->tremolo = (uint8_t)((p->tremolopos < 105 ? p->tremolopos : 210 - p->tremolopos) >> p->tremoloshift);
+  if ((p->timer & 0x3ff) == 0x3ff) p->vibpos = (p->vibpos + 1) & 7;
+  p->timer++;
+  p->writebuf_samplecnt++;
+}
+
+// The emulator's step from its rate to ours, around the quiet step.
+static void quietframe(opl3_chip *p, int16_t *buf) {
+  while (p->samplecnt >= p->rateratio) {
+    p->oldsamples[0] = p->samples[0];
+    p->oldsamples[1] = p->samples[1];
+    quietgenerate(p, p->samples);
+    p->samplecnt -= p->rateratio;
+  }
+  for (int k = 0; k < 2; k++)
+    buf[k] = (int16_t)((p->oldsamples[k] * (p->rateratio - p->samplecnt) + p->samples[k] * p->samplecnt) /
+                       p->rateratio);
+  p->samplecnt += 1 << FRAC;
+}
+
+void fm_render(fmchip &c, int16_t *stereo, int frames) {
+  if (!c.chip || frames <= 0) return;
+  if (c.resting) {
+    for (int i = 0; i < frames; i++) quietframe(c.chip, stereo + 2 * i);
+    c.restframes += (uint64_t)frames;
+    return;
+  }
+  OPL3_GenerateStream(c.chip, stereo, (uint32_t)frames);
+  c.resting = c.mayrest && quiet(c.chip);
+}

@@ -1,0 +1,71 @@
+// The headless audio sink: the mixed output as a 16-bit stereo WAV file. The
+// header is brought up to date after every block, so the file is whole
+// whichever way the run ends.
+#include <cstdio>
+
+#include "platform/sound/sounddev.h"
+
+static FILE *WAVFILE;
+static uint32_t WAVBYTES;  // sample data written so far
+
+static void put32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+static void put16(uint8_t *p, uint16_t v) {
+  p[0] = (uint8_t)v;
+  p[1] = (uint8_t)(v >> 8);
+}
+
+static void writeheader(int rate) {
+  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                   16, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0,
+                   'd', 'a', 't', 'a', 0, 0, 0, 0};
+  put32(h + 4, 36 + WAVBYTES);
+  put32(h + 24, (uint32_t)rate);
+  put32(h + 28, (uint32_t)rate * 4);
+  put16(h + 32, 4);
+  put32(h + 40, WAVBYTES);
+  fwrite(h, 1, sizeof h, WAVFILE);
+}
+
+static void patchsizes() {
+  uint8_t b[4];
+  long end = ftell(WAVFILE);
+  put32(b, 36 + WAVBYTES);
+  fseek(WAVFILE, 4, SEEK_SET);
+  fwrite(b, 1, 4, WAVFILE);
+  put32(b, WAVBYTES);
+  fseek(WAVFILE, 40, SEEK_SET);
+  fwrite(b, 1, 4, WAVFILE);
+  fseek(WAVFILE, end, SEEK_SET);
+}
+
+bool wavout_open(const char *path, int rate) {
+  wavout_close();
+  WAVFILE = fopen(path, "wb");
+  if (!WAVFILE) return false;
+  WAVBYTES = 0;
+  writeheader(rate);
+  return true;
+}
+
+void wavout_write(const int16_t *stereo, int frames) {
+  if (!WAVFILE || frames <= 0) return;
+  uint8_t buf[4096];
+  int done = 0;
+  while (done < frames * 2) {
+    int k = 0;
+    for (; k < (int)sizeof buf / 2 && done < frames * 2; k++, done++) put16(buf + 2 * k, (uint16_t)stereo[done]);
+    fwrite(buf, 1, (size_t)k * 2, WAVFILE);
+    WAVBYTES += (uint32_t)k * 2;
+  }
+  patchsizes();
+}
+
+void wavout_close() {
+  if (!WAVFILE) return;
+  patchsizes();
+  fclose(WAVFILE);
+  WAVFILE = nullptr;
+}
