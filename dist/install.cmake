@@ -11,5 +11,9 @@ if(QUIN_DATA)
   endforeach()
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/quintrel95.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/quintrel95.metainfo.xml DESTINATION share/metainfo)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/quintrel.6 DESTINATION share/man/man6)
+# The manual and the metainfo carry the version of project(VERSION), as
+# --version does.
+configure_file(${CMAKE_SOURCE_DIR}/dist/quintrel95.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/quintrel95.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/dist/quintrel.6.in ${CMAKE_BINARY_DIR}/dist/quintrel.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/quintrel95.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${CMAKE_BINARY_DIR}/dist/quintrel.6 DESTINATION share/man/man6)

@@ -57,7 +57,7 @@ TEST(KeysGuide, HelpReadmeAndManualNameTheSameScreens) {
   ASSERT_EQ(help.code, 0);
   auto guide = helpguide(help.out);
   std::string readme = readfile(std::string(QUIN_SRC_DIR) + "/README.md");
-  std::string man = readfile(std::string(QUIN_SRC_DIR) + "/dist/quintrel.6");
+  std::string man = readfile(std::string(QUIN_SRC_DIR) + "/dist/quintrel.6.in");
   ASSERT_FALSE(readme.empty());
   ASSERT_FALSE(man.empty());
   std::vector<std::string> names;

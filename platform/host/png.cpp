@@ -1,4 +1,5 @@
 #include "platform/host/png.h"
+#include "platform/host/refuse.h"
 
 #include <png.h>
 
@@ -18,9 +19,9 @@ bool png_write(const char *file, int w, int h, int channels, const uint8_t *px, 
                std::string &err) {
   int type = channels == 1 ? PNG_COLOR_TYPE_PALETTE : channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   if ((channels != 1 && channels != 3 && channels != 4) || (channels == 1 && !plte))
-    return err = std::string(file) + ": no such kind of picture", false;
+    return refuse(err, std::string(file) + ": no such kind of picture");
   FILE *f = fopen(file, "wb");
-  if (!f) return err = std::string(file) + ": cannot create", false;
+  if (!f) return refuse(err, std::string(file) + ": cannot create");
   std::string why;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, pngerr, pngwarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -41,7 +42,7 @@ bool png_write(const char *file, int w, int h, int channels, const uint8_t *px, 
   for (int y = 0; y < h; y++) png_write_row(png, (png_const_bytep)(px + (size_t)y * w * channels));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (fclose(f) != 0) return err = std::string(file) + ": cannot write", false;
+  if (fclose(f) != 0) return refuse(err, std::string(file) + ": cannot write");
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/os/os.h"
+#include "platform/host/refuse.h"
 
 // Scan codes of the keys of a US keyboard, by the character they give.
 static int scan_of(int c) {
@@ -90,10 +91,10 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
   std::istringstream in(line);
   long long tick;
   std::string verb;
-  if (!(in >> tick) || tick < 0) return why = "a line starts with its tick, a number from 0", false;
+  if (!(in >> tick) || tick < 0) return refuse(why, "a line starts with its tick, a number from 0");
   if (tick > PC_MAXTICKS)
-    return why = "tick " + std::to_string(tick) + " is beyond the last, " + std::to_string(PC_MAXTICKS), false;
-  if (!(in >> verb)) return why = "a verb must follow the tick", false;
+    return refuse(why, "tick " + std::to_string(tick) + " is beyond the last, " + std::to_string(PC_MAXTICKS));
+  if (!(in >> verb)) return refuse(why, "a verb must follow the tick");
   std::string rest;
   std::getline(in, rest);
   size_t p = rest.find_first_not_of(" \t");
@@ -102,10 +103,10 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
   e.tick = tick;
   if (verb == "key") {
     e.kind = EV_KEY;
-    if (!script_keyname(rest, e.a, e.b)) return why = "unknown key name " + inquotes(rest), false;
+    if (!script_keyname(rest, e.a, e.b)) return refuse(why, "unknown key name " + inquotes(rest));
     out.push_back(e);
   } else if (verb == "text") {
-    if (rest.empty()) return why = "text wants a string", false;
+    if (rest.empty()) return refuse(why, "text wants a string");
     for (char c : rest) {
       e.kind = EV_KEY;
       e.a = (unsigned char)c;
@@ -117,27 +118,27 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
     int x, y;
     std::string extra;
     if (!(a >> x >> y) || (a >> extra) || x < 0 || x > 639 || y < 0 || y > 199)
-      return why = "mouse wants X (0-639) and Y (0-199)", false;
+      return refuse(why, "mouse wants X (0-639) and Y (0-199)");
     e.kind = EV_MOUSE, e.a = x, e.b = y;
     out.push_back(e);
   } else if (verb == "down" || verb == "up") {
     e.kind = verb == "down" ? EV_DOWN : EV_UP;
-    if (!bits(rest, e.a)) return why = verb + " wants button bits 1 to 7", false;
+    if (!bits(rest, e.a)) return refuse(why, verb + " wants button bits 1 to 7");
     out.push_back(e);
   } else if (verb == "shot" || verb == "dump") {
-    if (rest.empty()) return why = verb + " wants a file name", false;
+    if (rest.empty()) return refuse(why, verb + " wants a file name");
     e.kind = verb == "shot" ? EV_SHOT : EV_DUMP;
     e.file = rest;
     out.push_back(e);
   } else if (verb == "quit") {
-    if (!rest.empty()) return why = "quit takes nothing", false;
+    if (!rest.empty()) return refuse(why, "quit takes nothing");
     e.kind = EV_QUIT;
     out.push_back(e);
   } else if (verb == "screenshot" || verb == "pad" || verb == "padbutton") {
     if (!script_hostverb(verb, rest, e, why)) return false;
     out.push_back(e);
   } else {
-    return why = "unknown verb " + inquotes(verb), false;
+    return refuse(why, "unknown verb " + inquotes(verb));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/host/gamepad.h"
 #include "platform/host/script.h"
+#include "platform/host/refuse.h"
 
 static const char *const AXES[PAD_AXES] = {"leftx", "lefty", "lefttrigger", "righttrigger"};
 static const char *const BUTTONS[PAD_BUTTONS] = {"a", "b", "start", "back", "dpleft", "dpright", "dpup", "dpdown"};
@@ -26,21 +27,21 @@ bool script_hostverb(const std::string &verb, const std::string &args, pc_event 
   std::string name, extra;
   long v;
   if (verb == "screenshot") {
-    if (!args.empty()) return why = "screenshot takes nothing", false;
+    if (!args.empty()) return refuse(why, "screenshot takes nothing");
     e.kind = EV_SNAP;
     return true;
   }
   if (verb == "pad") {
     e.kind = EV_PAD;
     if (!(in >> name >> v) || (in >> extra) || (e.a = pad_axisindex(name)) < 0 || v < -32768 || v > 32767)
-      return why = "pad wants an axis (leftx, lefty, lefttrigger, righttrigger) and a value from -32768 to 32767",
-             false;
+      return refuse(why,
+                    "pad wants an axis (leftx, lefty, lefttrigger, righttrigger) and a value from -32768 to 32767");
     e.b = (int)v;
     return true;
   }
   e.kind = EV_PADBUTTON;
   if (!(in >> name >> v) || (in >> extra) || (e.a = pad_buttonindex(name)) < 0 || (v != 0 && v != 1))
-    return why = "padbutton wants a button (a, b, start, back, dpleft, dpright, dpup, dpdown) and 0 or 1", false;
+    return refuse(why, "padbutton wants a button (a, b, start, back, dpleft, dpright, dpup, dpdown) and 0 or 1");
   e.b = (int)v;
   return true;
 }

@@ -68,7 +68,10 @@ std::string os_lasterror() { return strerror(errno); }
 bool os_readsmall(const std::string &file, std::string &text, std::string &err, size_t limit, const char *what) {
   // O_NONBLOCK: a FIFO put where the file should be must not hang the start
   int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return err = file + ": cannot be read (" + strerror(errno) + ")", false;
+  if (fd < 0) {
+    err = file + ": cannot be read (" + strerror(errno) + ")";
+    return false;
+  }
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   if (ok && !S_ISREG(st.st_mode)) err = file + ": not a plain file", ok = false;
