@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/options.h"
 #include "platform/machine/power.h"
 #include "platform/os/os.h"
@@ -18,7 +19,7 @@ static std::string freename(const std::string &dir) {
   struct tm tm {};
   const pc_backend *b = pc_get_backend();
   if (b && b->calendar) b->calendar(&tm);
-  else os_utctime((time_t)PCOPT.seed, &tm);
+  else os_utctime((time_t)(PCOPT.seed + pc_now() / PC_PITHZ), &tm);  // a bare machine: as headless
   char stamp[32];
   strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   for (int n = 1;; n++) {
