@@ -8,8 +8,12 @@
 #                                    mixer, resampler stream, WAV writer
 #   quinpc        platform/machine/board.cpp  the board: pc_reset powers the
 #                                    machine on with its sound devices
-#   quinprogram   the DOS program: game/, gfx/, drivers/, effects/; it sees
-#                 the machine only through platform/pc.h
+#   quinformats   the program's file formats, with no machine under them: GD
+#                 pictures and PD palettes (gfx/gdformat), the font's glyphs
+#                 (gfx/font), the .dig scrambling (drivers/digfile); the
+#                 program's and quintool's one copy
+#   quinprogram   the DOS program: game/, gfx/, drivers/, effects/ but the
+#                 formats; it sees the machine only through platform/pc.h
 #   quinpng       platform/host/png.cpp, the one PNG writer (the host, quintool)
 #   quinhost      platform/host/     the host's services: options, settings,
 #                                    places, script, screenshots, gamepad, --record
@@ -39,9 +43,16 @@ target_link_libraries(quinsound PUBLIC quinmachine)
 add_library(quinpc STATIC platform/machine/board.cpp)
 target_link_libraries(quinpc PUBLIC quinmachine quinsound)
 
+set(QUINFORMATS_SRC gfx/gdformat.cpp gfx/font.cpp drivers/digfile.cpp)
+add_library(quinformats STATIC ${QUINFORMATS_SRC})
+target_include_directories(quinformats PUBLIC ${CMAKE_SOURCE_DIR})
+
 file(GLOB QUINPROGRAM_SRC CONFIGURE_DEPENDS game/*.cpp gfx/*.cpp drivers/*.cpp effects/*.cpp)
+foreach(f ${QUINFORMATS_SRC})
+  list(REMOVE_ITEM QUINPROGRAM_SRC ${CMAKE_SOURCE_DIR}/${f})
+endforeach()
 add_library(quinprogram STATIC ${QUINPROGRAM_SRC})
-target_link_libraries(quinprogram PUBLIC quinpc)
+target_link_libraries(quinprogram PUBLIC quinformats quinpc)
 
 add_library(quinpng STATIC platform/host/png.cpp)
 target_include_directories(quinpng PUBLIC ${CMAKE_SOURCE_DIR})

@@ -3,7 +3,7 @@
 // are added), so the bytes can never drift from the drawings.
 #include <cstddef>
 
-#include "gfx/vga256.h"
+#include "gfx/font.h"
 
 namespace {
 constexpr const char *ROWS[65] = {

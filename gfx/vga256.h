@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "gfx/font.h"  // FONT, FONTXS, FONTYS
+
 // ---- pages and primitives (pages.cpp, prim.cpp) ------------------------------
 constexpr uint16_t VGASEG = 0xA000;     // the display's segment
 constexpr uint16_t SCRW = 320, SCRH = 200;
@@ -97,9 +99,7 @@ void gdreadhead(FILE *f, const char *name, uint8_t &halfw, uint8_t &halfh);
 // The image reader of loadgd and rloadgd: header check, size check, pixels.
 void gdreadimage(FILE *f, const char *name, uint8_t *image, uint32_t size);
 
-// ---- font and text (font.cpp, text.cpp) ---------------------------------------------
-constexpr uint8_t FONTXS = 6, FONTYS = 6;
-extern const uint8_t *const FONT;  // 65 * 36 bytes: glyphs of codes 32..96, 6 x 6 bytes, 1 = ink
+// ---- font and text (gfx/font.h, text.cpp) -------------------------------------------
 extern int16_t &FONTX, &FONTY;        // the cursor: top-left of the next character
 extern uint8_t &FONTCOLOR;          // ink, 15 at load
 extern uint8_t &FONTBACK;           // cell background, 16 at load; 0 is transparent

@@ -39,14 +39,6 @@ void fillellipse(Canvas &c, double cx, double cy, double rx, double ry, uint8_t 
 
 void fillcircle(Canvas &c, double cx, double cy, double r, uint8_t col) { fillellipse(c, cx, cy, r, r, col); }
 
-void ellipseoutline(Canvas &c, double cx, double cy, double rx, double ry, uint8_t col) {
-  int n = (int)(8 * (rx + ry)) + 16;
-  for (int i = 0; i < n; i++) {
-    double a = 2 * M_PI * i / n;
-    c.set((int)std::floor(cx + rx * std::cos(a)), (int)std::floor(cy + ry * std::sin(a)), col);
-  }
-}
-
 void fillpoly(Canvas &c, const std::vector<double> &xy, uint8_t col) {
   size_t n = xy.size() / 2;
   if (n < 3) return;
@@ -146,11 +138,4 @@ void blitscaled(Canvas &dst, const Canvas &src, int x, int y, int scale) {
       uint8_t v = src.px[(size_t)(j / scale) * src.w + i / scale];
       if (v) dst.set(x + i, y + j, v);
     }
-}
-
-Canvas mirrored(const Canvas &src) {
-  Canvas m(src.w, src.h);
-  for (int y = 0; y < src.h; y++)
-    for (int x = 0; x < src.w; x++) m.px[(size_t)y * src.w + x] = src.px[(size_t)y * src.w + (src.w - 1 - x)];
-  return m;
 }

@@ -46,7 +46,6 @@ void hline(Canvas &c, int x0, int x1, int y, uint8_t col);
 void line(Canvas &c, int x0, int y0, int x1, int y1, uint8_t col);
 void fillellipse(Canvas &c, double cx, double cy, double rx, double ry, uint8_t col);
 void fillcircle(Canvas &c, double cx, double cy, double r, uint8_t col);
-void ellipseoutline(Canvas &c, double cx, double cy, double rx, double ry, uint8_t col);
 // A filled polygon (even-odd rule) over pixel centres.
 void fillpoly(Canvas &c, const std::vector<double> &xy, uint8_t col);
 // Copies src onto dst at (x, y); colour 0 of src is skipped when transparent.
@@ -69,5 +68,3 @@ double vnoise(double x, double y, uint32_t seed);
 double fbm(double x, double y, int octaves, uint32_t seed);
 // Copies src enlarged by an integer factor, colour 0 skipped.
 void blitscaled(Canvas &dst, const Canvas &src, int x, int y, int scale);
-// src mirrored left to right.
-Canvas mirrored(const Canvas &src);

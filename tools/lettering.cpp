@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gfx/vga256.h"
+#include "gfx/font.h"
 
 Canvas letter(const Font &f, const std::string &text, const Lettering &l) {
   int pad = l.thick + (l.shadow ? std::max(l.shadowdx, l.shadowdy) : 0);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "gfx/vga256.h"
+#include "gfx/font.h"
 #include "tools/datalist.h"
 #include "tools/gdfiles.h"
 #include "tools/pngio.h"

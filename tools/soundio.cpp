@@ -85,12 +85,6 @@ std::vector<uint8_t> tou8(const std::vector<float> &s) {
   return o;
 }
 
-std::vector<float> fromu8(const std::vector<uint8_t> &s) {
-  std::vector<float> o(s.size());
-  for (size_t i = 0; i < s.size(); i++) o[i] = (s[i] - 128) / 128.0f;
-  return o;
-}
-
 bool writewavu8(const std::string &path, const std::vector<uint8_t> &s, int rate, std::string &err) {
   SF_INFO info = {};
   info.samplerate = rate;

@@ -11,9 +11,8 @@ bool readsound(const std::string &path, std::vector<float> &mono, int &rate, std
 // Resamples with a band-limited sinc converter; rate in, rate out.
 bool resample(const std::vector<float> &in, int from, int to, std::vector<float> &out, std::string &err);
 // Floats in -1..1 to unsigned 8-bit samples (128 is silence), rounded and
-// clamped; and back.
+// clamped.
 std::vector<uint8_t> tou8(const std::vector<float> &s);
-std::vector<float> fromu8(const std::vector<uint8_t> &s);
 // Writes unsigned 8-bit mono samples as a WAV file at the given rate.
 bool writewavu8(const std::string &path, const std::vector<uint8_t> &s, int rate, std::string &err);
 // Writes and reads .dig files (scrambled by position, see drivers/digfile.h).
