@@ -17,6 +17,7 @@
 #include "tools/picture.h"
 #include "tools/sounddesc.h"
 #include "tools/soundio.h"
+#include "tools/refuse.h"
 
 // The .txt files of a directory, sorted so every build reads them in the same order.
 static std::vector<std::string> sources(const std::string &dir) {
@@ -49,7 +50,7 @@ static bool loadsources(const std::string &src, Assets &A, std::vector<SoundBloc
   for (const char *sub : {"/sounds", "/music", "/speech"})
     for (auto &f : sources(src + sub))
       if (!parseblocks(f, blocks, err)) return false;
-  if (A.pal.empty()) return err = src + ": no palettes found (is this the assets directory?)", false;
+  if (A.pal.empty()) return refuse(err, src + ": no palettes found (is this the assets directory?)");
   return true;
 }
 
@@ -77,7 +78,7 @@ static bool rendersounds(const std::vector<SoundBlock> &blocks, const std::strin
   for (unsigned k = 0; k < n; k++) pool.emplace_back(work);
   for (auto &t : pool) t.join();
   rmdir(tmp.c_str());
-  if (!firsterr.empty()) return err = firsterr, false;
+  if (!firsterr.empty()) return refuse(err, firsterr);
   return true;
 }
 
@@ -86,19 +87,17 @@ static bool checkset(const std::string &out, std::string &err) {
   for (auto &d : datafiles()) {
     std::string p = out + "/" + d.name;
     struct stat st;
-    if (stat(p.c_str(), &st)) return err = p + ": missing from the asset sources", false;
+    if (stat(p.c_str(), &st)) return refuse(err, p + ": missing from the asset sources");
     if (d.kind == SOUNDFILE && (uint32_t)st.st_size > d.limit)
-      return err = p + ": " + std::to_string(st.st_size) + " bytes, over its slot's limit of " +
-                   std::to_string(d.limit),
-             false;
+      return refuse(err, p + ": " + std::to_string(st.st_size) + " bytes, over its slot's limit of " +
+                         std::to_string(d.limit));
     if (d.kind == SOUNDFILE || d.kind == PALETTEFILE) continue;
     Canvas c;
     if (!readgdfile(p, c, err)) return false;
     bool exact = d.kind != PICTURE;
     if ((exact && (c.w != d.w || c.h != d.h)) || c.w > d.w || c.h > d.h)
-      return err = p + ": " + std::to_string(c.w) + " x " + std::to_string(c.h) + ", must be " +
-                   (exact ? "" : "at most ") + std::to_string(d.w) + " x " + std::to_string(d.h),
-             false;
+      return refuse(err, p + ": " + std::to_string(c.w) + " x " + std::to_string(c.h) + ", must be " +
+                         (exact ? "" : "at most ") + std::to_string(d.w) + " x " + std::to_string(d.h));
   }
   return true;
 }
@@ -110,7 +109,7 @@ bool buildassets(const std::string &src, const std::string &out, std::string &er
   mkdir(out.c_str(), 0755);
   std::set<std::string> made;
   auto once = [&](const std::string &n) {
-    if (!made.insert(n).second) return err = n + " is made by two asset sources", false;
+    if (!made.insert(n).second) return refuse(err, n + " is made by two asset sources");
     return true;
   };
   for (auto &p : A.pal)

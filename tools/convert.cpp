@@ -10,6 +10,7 @@
 #include "tools/resarchive.h"
 #include "tools/soundio.h"
 #include "tools/textsrc.h"
+#include "tools/refuse.h"
 #include "platform/machine/dac.h"
 
 bool gd2png(const std::string &gd, const std::string &pd, const std::string &png, std::string &err) {
@@ -26,7 +27,7 @@ bool png2gd(const std::string &png, const std::string &pd, const std::string &gd
     return err = png + ": " + std::to_string(pic.w) + " x " + std::to_string(pic.h) +
                  " is an odd size; GD pictures have an even width and height",
            false;
-  if (pic.w > 510 || pic.h > 510) return err = png + ": larger than 510 x 510, too big for a GD picture", false;
+  if (pic.w > 510 || pic.h > 510) return refuse(err, png + ": larger than 510 x 510, too big for a GD picture");
   Canvas c(pic.w, pic.h);
   if (pic.indexed) {
     c.px = pic.idx;  // an indexed picture keeps its indices
@@ -53,21 +54,22 @@ std::string gpltext(const Palette &p, const std::string &name) {
 bool gplparse(const std::string &text, Palette &p, std::string &why) {
   p = Palette();
   auto lines = splitlines(text);
-  if (lines.empty() || lines[0].rfind("GIMP Palette", 0) != 0) return why = "not a GIMP palette (no 'GIMP Palette' line)", false;
+  if (lines.empty() || lines[0].rfind("GIMP Palette", 0) != 0)
+    return refuse(why, "not a GIMP palette (no 'GIMP Palette' line)");
   int n = 0;
   for (size_t i = 1; i < lines.size(); i++) {
     const std::string &l = lines[i];
     if (l.empty() || l[0] == '#' || l.rfind("Name:", 0) == 0 || l.rfind("Columns:", 0) == 0) continue;
     std::istringstream s(l);
     int r, g, b;
-    if (!(s >> r >> g >> b)) return why = "line " + std::to_string(i + 1) + ": expected 'R G B [name]'", false;
+    if (!(s >> r >> g >> b)) return refuse(why, "line " + std::to_string(i + 1) + ": expected 'R G B [name]'");
     if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
-      return why = "line " + std::to_string(i + 1) + ": colour values must be 0..255", false;
-    if (n == 256) return why = "more than 256 colours", false;
+      return refuse(why, "line " + std::to_string(i + 1) + ": colour values must be 0..255");
+    if (n == 256) return refuse(why, "more than 256 colours");
     p.rgb[3 * n] = (uint8_t)dac6(r), p.rgb[3 * n + 1] = (uint8_t)dac6(g), p.rgb[3 * n + 2] = (uint8_t)dac6(b);
     n++;
   }
-  if (!n) return why = "no colours", false;
+  if (!n) return refuse(why, "no colours");
   return true;
 }
 
@@ -82,7 +84,7 @@ bool gpl2pd(const std::string &gpl, const std::string &pd, std::string &err) {
   std::string text, why;
   Palette p;
   if (!readtext(gpl, text, err)) return false;
-  if (!gplparse(text, p, why)) return err = gpl + ": " + why, false;
+  if (!gplparse(text, p, why)) return refuse(err, gpl + ": " + why);
   return writepdfile(pd, p, err);
 }
 
@@ -109,7 +111,7 @@ bool wav2dig(const std::string &wav, const std::string &dig, std::string &err) {
 bool dig2wav(const std::string &dig, const std::string &wav, std::string &err) {
   std::vector<uint8_t> s;
   if (!readdig(dig, s, err)) return false;
-  if (s.empty()) return err = dig + ": an empty sound", false;
+  if (s.empty()) return refuse(err, dig + ": an empty sound");
   return writewavu8(wav, s, DIGRATE, err);
 }
 

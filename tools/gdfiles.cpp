@@ -3,18 +3,18 @@
 
 #include "gfx/gdformat.h"
 #include "tools/soundio.h"
+#include "tools/refuse.h"
 
 bool readgdfile(const std::string &path, Canvas &c, std::string &err) {
   std::vector<uint8_t> b;
   if (!readbytes(path, b, err)) return false;
   gdpicture pic;
-  if (!gdparse(b.data(), b.size(), pic)) return err = path + ": not a GD (type 0) file", false;
-  if (b.size() < GDHEAD) return err = path + ": too short for a GD header", false;
-  if (pic.info.pixels == 0) return err = path + ": a GD picture with no pixels", false;
+  if (!gdparse(b.data(), b.size(), pic)) return refuse(err, path + ": not a GD (type 0) file");
+  if (b.size() < GDHEAD) return refuse(err, path + ": too short for a GD header");
+  if (pic.info.pixels == 0) return refuse(err, path + ": a GD picture with no pixels");
   if (b.size() < GDHEAD + pic.info.pixels)
-    return err = path + ": shorter than its header says (" + std::to_string(b.size() - GDHEAD) + " of " +
-                 std::to_string(pic.info.pixels) + " pixel bytes)",
-           false;
+    return refuse(err, path + ": shorter than its header says (" + std::to_string(b.size() - GDHEAD) + " of " +
+                       std::to_string(pic.info.pixels) + " pixel bytes)");
   c = Canvas(pic.info.width, pic.info.height);
   c.px = pic.pixels;
   return true;
@@ -22,10 +22,9 @@ bool readgdfile(const std::string &path, Canvas &c, std::string &err) {
 
 bool writegdfile(const std::string &path, const Canvas &c, std::string &err) {
   if (c.w <= 0 || c.h <= 0 || c.w % 2 || c.h % 2)
-    return err = path + ": a GD picture must have an even width and height (this one is " + std::to_string(c.w) +
-                 " x " + std::to_string(c.h) + ")",
-           false;
-  if (c.w > GDMAXSIDE || c.h > GDMAXSIDE) return err = path + ": a GD picture is at most 510 x 510", false;
+    return refuse(err, path + ": a GD picture must have an even width and height (this one is " + std::to_string(c.w) +
+                       " x " + std::to_string(c.h) + ")");
+  if (c.w > GDMAXSIDE || c.h > GDMAXSIDE) return refuse(err, path + ": a GD picture is at most 510 x 510");
   return writebytes(path, gdserialize(c.w, c.h, c.px.data()), err);
 }
 
@@ -33,18 +32,17 @@ bool readpdfile(const std::string &path, Palette &p, std::string &err) {
   std::vector<uint8_t> b;
   if (!readbytes(path, b, err)) return false;
   size_t n = palparse(b.data(), b.size(), p.rgb);
-  if (n < PALBYTES) return err = path + ": a palette is 768 bytes, this file has " + std::to_string(n), false;
+  if (n < PALBYTES) return refuse(err, path + ": a palette is 768 bytes, this file has " + std::to_string(n));
   if (!palvalid(p.rgb)) {
     for (size_t i = 0; i < PALBYTES; i++)
       if (p.rgb[i] > 63)
-        return err = path + ": colour " + std::to_string(i / 3) + " has a value above 63 (" +
-                     std::to_string(p.rgb[i]) + "): not a 6-bit palette",
-               false;
+        return refuse(err, path + ": colour " + std::to_string(i / 3) + " has a value above 63 (" +
+                           std::to_string(p.rgb[i]) + "): not a 6-bit palette");
   }
   return true;
 }
 
 bool writepdfile(const std::string &path, const Palette &p, std::string &err) {
-  if (!palvalid(p.rgb)) return err = path + ": palette values must be 0..63", false;
+  if (!palvalid(p.rgb)) return refuse(err, path + ": palette values must be 0..63");
   return writebytes(path, palserialize(p.rgb), err);
 }

@@ -4,15 +4,16 @@
 
 #include "tools/gdfiles.h"
 #include "tools/pngio.h"
+#include "tools/refuse.h"
 #include "platform/machine/dac.h"
 
 bool makeicon(const std::string &datadir, int size, const std::string &outpng, std::string &err) {
-  if (size < 12 || size > 1024) return err = "an icon is 12 to 1024 pixels", false;
+  if (size < 12 || size > 1024) return refuse(err, "an icon is 12 to 1024 pixels");
   Canvas ship;
   Palette pal;
   if (!readgdfile(datadir + "/ship1.gd", ship, err) || !readpdfile(datadir + "/standard.pd", pal, err)) return false;
   int k = size / ship.w < size / ship.h ? size / ship.w : size / ship.h;
-  if (k < 1) return err = "the ship is larger than the icon", false;
+  if (k < 1) return refuse(err, "the ship is larger than the icon");
   int x0 = (size - ship.w * k) / 2, y0 = (size - ship.h * k) / 2;
   std::vector<uint8_t> rgba((size_t)size * size * 4, 0);
   for (int y = 0; y < ship.h * k; y++)

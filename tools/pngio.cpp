@@ -1,5 +1,6 @@
 // PNG reading through libpng; writing through the machine's one PNG writer.
 #include "tools/pngio.h"
+#include "tools/refuse.h"
 
 #include <png.h>
 
@@ -41,9 +42,9 @@ bool writepngrgba(const std::string &path, int w, int h, const std::vector<uint8
 
 bool readpng(const std::string &path, PngPicture &out, std::string &err) {
   File f{fopen(path.c_str(), "rb")};
-  if (!f.f) return err = path + ": cannot open", false;
+  if (!f.f) return refuse(err, path + ": cannot open");
   uint8_t sig[8];
-  if (fread(sig, 1, 8, f.f) != 8 || png_sig_cmp(sig, 0, 8)) return err = path + ": not a PNG file", false;
+  if (fread(sig, 1, 8, f.f) != 8 || png_sig_cmp(sig, 0, 8)) return refuse(err, path + ": not a PNG file");
   std::string why;
   png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, pngerr, pngwarn);
   png_infop info = png_create_info_struct(p);

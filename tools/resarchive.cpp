@@ -7,6 +7,7 @@
 
 #include "tools/soundio.h"
 #include "tools/textsrc.h"
+#include "tools/refuse.h"
 
 static std::string basename_of(const std::string &p) {
   size_t s = p.find_last_of('/');
@@ -19,10 +20,10 @@ bool respack(const std::string &base, const std::vector<std::string> &files, std
   for (auto &f : files) {
     std::string name = basename_of(f);
     if (name.empty() || name.size() > 79 || name.find_first_of(" \t\r\n\v\f") != std::string::npos)
-      return err = f + ": an entry name must be 1 to 79 characters without blanks", false;
+      return refuse(err, f + ": an entry name must be 1 to 79 characters without blanks");
     std::vector<uint8_t> bytes;
     if (!readbytes(f, bytes, err)) return false;
-    if (data.size() + bytes.size() > 0x7FFFFFFF) return err = f + ": archive over 2 GB", false;
+    if (data.size() + bytes.size() > 0x7FFFFFFF) return refuse(err, f + ": archive over 2 GB");
     idx << bytes.size() << " " << data.size() << " " << name << "\n";
     data.insert(data.end(), bytes.begin(), bytes.end());
   }
@@ -46,15 +47,15 @@ bool resparse(const std::string &text, long resbytes, std::vector<ResEntry> &out
   std::vector<std::string> w;
   std::string t;
   while (s >> t) w.push_back(t);
-  if (w.size() % 3) return why = "the index does not hold whole entries of three fields", false;
+  if (w.size() % 3) return refuse(why, "the index does not hold whole entries of three fields");
   for (size_t i = 0; i < w.size(); i += 3) {
     ResEntry e;
     std::string where = "entry " + std::to_string(i / 3 + 1) + ": ";
     if (!field(w[i], e.length) || !field(w[i + 1], e.offset))
-      return why = where + "length and offset must be decimal numbers", false;
-    if (e.length < 0 || e.offset < 0) return why = where + "negative length or offset", false;
-    if (w[i + 2].size() > 79) return why = where + "name longer than 79 characters", false;
-    if ((long long)e.offset + e.length > resbytes) return why = where + "lies beyond the end of the data file", false;
+      return refuse(why, where + "length and offset must be decimal numbers");
+    if (e.length < 0 || e.offset < 0) return refuse(why, where + "negative length or offset");
+    if (w[i + 2].size() > 79) return refuse(why, where + "name longer than 79 characters");
+    if ((long long)e.offset + e.length > resbytes) return refuse(why, where + "lies beyond the end of the data file");
     e.name = w[i + 2];
     out.push_back(e);
   }
@@ -67,7 +68,7 @@ bool reslist(const std::string &base, std::vector<ResEntry> &out, std::string &e
   if (!readtext(base + ".rd", text, err)) return false;
   if (!readbytes(base + ".res", data, err)) return false;
   std::string why;
-  if (!resparse(text, (long)data.size(), out, why)) return err = base + ".rd: " + why, false;
+  if (!resparse(text, (long)data.size(), out, why)) return refuse(err, base + ".rd: " + why);
   return true;
 }
 
@@ -81,5 +82,5 @@ bool resextract(const std::string &base, const std::string &name, std::vector<ui
       out.assign(data.begin() + e.offset, data.begin() + e.offset + e.length);
       return true;
     }
-  return err = base + ".rd: no entry called " + name, false;
+  return refuse(err, base + ".rd: no entry called " + name);
 }

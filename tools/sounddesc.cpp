@@ -13,6 +13,7 @@
 #include "tools/soundio.h"
 #include "tools/synth.h"
 #include "tools/textsrc.h"
+#include "tools/refuse.h"
 
 extern char **environ;
 
@@ -28,7 +29,7 @@ bool parseblocks(const std::string &path, std::vector<SoundBlock> &out, std::str
       continue;
     }
     if (out.empty() || out.back().file != path)
-      return err = path + ":" + std::to_string(n + 1) + ": expected 'sound NAME.dig' or 'tune NAME.dig'", false;
+      return refuse(err, path + ":" + std::to_string(n + 1) + ": expected 'sound NAME.dig' or 'tune NAME.dig'");
     out.back().lines.push_back({(int)n + 1, lines[n]});
   }
   return true;
@@ -134,10 +135,10 @@ bool postline(const std::vector<std::string> &w, std::vector<float> &s, double &
   for (size_t i = 1; i < w.size(); i++) {
     size_t eq = w[i].find('=');
     std::vector<double> x;
-    if (eq == std::string::npos || !nums(w[i].substr(eq + 1), x)) return why = "post takes key=numbers", false;
+    if (eq == std::string::npos || !nums(w[i].substr(eq + 1), x)) return refuse(why, "post takes key=numbers");
     std::string k = w[i].substr(0, eq);
     size_t want = k == "echo" ? 3 : k == "ring" ? 2 : 1;
-    if (x.size() < want) return why = k + " needs " + std::to_string(want) + " numbers", false;
+    if (x.size() < want) return refuse(why, k + " needs " + std::to_string(want) + " numbers");
     if (k == "echo") echo(s, x[0], x[1], x[2]);
     else if (k == "ring") ringmod(s, x[0], x[1], SYNTHRATE);
     else if (k == "clip") softclip(s, x[0]);
@@ -149,7 +150,7 @@ bool postline(const std::vector<std::string> &w, std::vector<float> &s, double &
     else if (k == "length") s.resize((size_t)(std::max(0.0, x[0]) * SYNTHRATE), 0.f);
     else if (k == "gain") for (auto &v : s) v = (float)(v * x[0]);
     else if (k == "peak") peak = x[0];  // applied last, after resampling
-    else return why = "unknown post effect '" + k + "'", false;
+    else return refuse(why, "unknown post effect '" + k + "'");
   }
   return true;
 }
@@ -157,7 +158,7 @@ bool postline(const std::vector<std::string> &w, std::vector<float> &s, double &
 // Applies key=value settings to a layer; false with the offending key.
 bool setlayer(Layer &l, const std::string &kv, std::string &why) {
   size_t eq = kv.find('=');
-  if (eq == std::string::npos) return why = "expected key=value, got '" + kv + "'", false;
+  if (eq == std::string::npos) return refuse(why, "expected key=value, got '" + kv + "'");
   std::string k = kv.substr(0, eq), v = kv.substr(eq + 1);
   std::vector<double> x;
   bool isnum = nums(v, x);
@@ -172,17 +173,17 @@ bool setlayer(Layer &l, const std::string &kv, std::string &why) {
     static const char *waves[] = {"sine", "square", "pulse", "saw", "triangle", "noise", "pluck", "organ", "drums"};
     for (auto *w : waves)
       if (v == w) return l.wave = v, true;
-    return why = "unknown wave '" + v + "'", false;
+    return refuse(why, "unknown wave '" + v + "'");
   }
   if (k == "freq" || k == "note") {
     double a, b;
     std::string v0 = v.substr(0, v.find(':')), v1 = v.find(':') == std::string::npos ? v0 : v.substr(v.find(':') + 1);
     if ((num(v0, a) || notefreq(v0, a)) && (num(v1, b) || notefreq(v1, b))) return l.f0 = a, l.f1 = b, true;
-    return why = "freq wants Hz or a note, optionally FROM:TO", false;
+    return refuse(why, "freq wants Hz or a note, optionally FROM:TO");
   }
   if (k == "sweep") return l.expsweep = v != "lin", true;
   if (k == "filter") {
-    if (v != "lp" && v != "hp" && v != "bp") return why = "filter is lp, hp or bp", false;
+    if (v != "lp" && v != "hp" && v != "bp") return refuse(why, "filter is lp, hp or bp");
     return l.filter = v, true;
   }
   if (!need(1)) return false;
@@ -203,7 +204,7 @@ bool setlayer(Layer &l, const std::string &kv, std::string &why) {
   if (k == "repeat") return need(2) && (l.repeat = (int)x[0], l.every = x[1], true);
   if (k == "seed") return l.seed = (uint32_t)x[0], true;
   if (k == "gate" || k == "octave" || k == "transpose") return true;  // voice settings, read elsewhere
-  return why = "unknown setting '" + k + "'", false;
+  return refuse(why, "unknown setting '" + k + "'");
 }
 
 
@@ -214,7 +215,7 @@ bool renderblock(const SoundBlock &b, const std::string &tmpdir, std::vector<flo
   isloop = false;
   Ctx c{b, 0, ""};
   if (b.kind == "sound") {
-    if (!rendersound(c, tmpdir, s, peak)) return err = c.err, false;
+    if (!rendersound(c, tmpdir, s, peak)) return refuse(err, c.err);
   } else if (!rendertune(b, s, isloop, peak, err)) {
     return false;
   }

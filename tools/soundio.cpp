@@ -1,5 +1,6 @@
 // WAV, resampling and .dig files.
 #include "tools/soundio.h"
+#include "tools/refuse.h"
 
 #include <samplerate.h>
 #include <sndfile.h>
@@ -11,38 +12,38 @@
 
 bool readbytes(const std::string &path, std::vector<uint8_t> &out, std::string &err) {
   FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return err = path + ": cannot open", false;
+  if (!f) return refuse(err, path + ": cannot open");
   out.clear();
   uint8_t buf[65536];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
   bool bad = ferror(f);
   fclose(f);
-  if (bad) return err = path + ": read error", false;
+  if (bad) return refuse(err, path + ": read error");
   return true;
 }
 
 bool writebytes(const std::string &path, const std::vector<uint8_t> &data, std::string &err) {
   FILE *f = fopen(path.c_str(), "wb");
-  if (!f) return err = path + ": cannot create", false;
+  if (!f) return refuse(err, path + ": cannot create");
   bool ok = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = (fclose(f) == 0) && ok;
-  if (!ok) return err = path + ": write error", false;
+  if (!ok) return refuse(err, path + ": write error");
   return true;
 }
 
 bool readsound(const std::string &path, std::vector<float> &mono, int &rate, std::string &err) {
   SF_INFO info = {};
   SNDFILE *sf = sf_open(path.c_str(), SFM_READ, &info);
-  if (!sf) return err = path + ": not a readable sound file (" + sf_strerror(nullptr) + ")", false;
+  if (!sf) return refuse(err, path + ": not a readable sound file (" + sf_strerror(nullptr) + ")");
   if (info.channels < 1 || info.channels > 16 || info.samplerate < 1000 || info.samplerate > 384000 ||
       info.frames < 0) {
     sf_close(sf);
-    return err = path + ": unsupported channel count or rate", false;
+    return refuse(err, path + ": unsupported channel count or rate");
   }
   if (info.frames * info.channels > (sf_count_t)48000 * 2 * 300) {
     sf_close(sf);
-    return err = path + ": too long (more than five minutes of stereo)", false;
+    return refuse(err, path + ": too long (more than five minutes of stereo)");
   }
   std::vector<float> inter((size_t)info.frames * info.channels);
   sf_count_t got = sf_readf_float(sf, inter.data(), info.frames);
@@ -71,7 +72,7 @@ bool resample(const std::vector<float> &in, int from, int to, std::vector<float>
   d.output_frames = (long)out.size();
   d.src_ratio = ratio;
   int e = src_simple(&d, SRC_SINC_BEST_QUALITY, 1);
-  if (e) return err = std::string("resampling failed: ") + src_strerror(e), false;
+  if (e) return refuse(err, std::string("resampling failed: ") + src_strerror(e));
   out.resize((size_t)d.output_frames_gen);
   return true;
 }
@@ -91,11 +92,11 @@ bool writewavu8(const std::string &path, const std::vector<uint8_t> &s, int rate
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
   SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!sf) return err = path + ": cannot create (" + sf_strerror(nullptr) + ")", false;
+  if (!sf) return refuse(err, path + ": cannot create (" + sf_strerror(nullptr) + ")");
   // 8-bit WAV data is unsigned; libsndfile takes it as raw bytes this way.
   sf_count_t n = sf_write_raw(sf, s.data(), (sf_count_t)s.size());
   sf_close(sf);
-  if (n != (sf_count_t)s.size()) return err = path + ": write error", false;
+  if (n != (sf_count_t)s.size()) return refuse(err, path + ": write error");
   return true;
 }
 

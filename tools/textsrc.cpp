@@ -1,5 +1,6 @@
 // Readers of the readable asset sources (palettes, sprite grids, fonts).
 #include "tools/textsrc.h"
+#include "tools/refuse.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,30 +61,30 @@ static std::string at(const std::string &path, size_t line) { return path + ":" 
 static bool paletteline(const std::vector<std::string> &w, Palette &p, std::string &why) {
   int a, b, t;
   if (w[0] == "set" && w.size() == 5) {
-    if (!toint(w[1], 0, 255, a)) return why = "index must be 0..255", false;
+    if (!toint(w[1], 0, 255, a)) return refuse(why, "index must be 0..255");
     for (int k = 0; k < 3; k++) {
-      if (!toint(w[2 + k], 0, 63, t)) return why = "colour values must be 0..63", false;
+      if (!toint(w[2 + k], 0, 63, t)) return refuse(why, "colour values must be 0..63");
       p.rgb[3 * a + k] = (uint8_t)t;
     }
     return true;
   }
   if (w[0] == "copy" && w.size() == 4) {
     if (!toint(w[1], 0, 255, a) || !toint(w[2], a, 255, b) || !toint(w[3], 0, 255 - (b - a), t))
-      return why = "copy FIRST LAST TO out of range", false;
+      return refuse(why, "copy FIRST LAST TO out of range");
     Palette q = p;
     for (int i = a; i <= b; i++)
       for (int k = 0; k < 3; k++) p.rgb[3 * (t + i - a) + k] = q.rgb[3 * i + k];
     return true;
   }
   if (w[0] == "ramp" && w.size() >= 6) {
-    if (!toint(w[1], 0, 255, a) || !toint(w[2], a, 255, b)) return why = "ramp FIRST LAST out of range", false;
+    if (!toint(w[1], 0, 255, a) || !toint(w[2], a, 255, b)) return refuse(why, "ramp FIRST LAST out of range");
     std::vector<int> stops;
     for (size_t i = 3; i < w.size(); i++) {
       if (w[i] == ":") continue;
-      if (!toint(w[i], 0, 63, t)) return why = "colour values must be 0..63", false;
+      if (!toint(w[i], 0, 63, t)) return refuse(why, "colour values must be 0..63");
       stops.push_back(t);
     }
-    if (stops.size() % 3 || stops.size() < 3) return why = "ramp stops are R G B triples separated by ':'", false;
+    if (stops.size() % 3 || stops.size() < 3) return refuse(why, "ramp stops are R G B triples separated by ':'");
     int ns = (int)stops.size() / 3;
     for (int i = a; i <= b; i++) {
       double pos = (b == a || ns == 1) ? 0 : (double)(i - a) / (b - a) * (ns - 1);
@@ -115,8 +116,8 @@ bool parsepalettes(const std::string &path, std::map<std::string, Palette> &out,
       continue;
     }
     std::string why;
-    if (!cur) return err = at(path, n) + "a 'palette NAME.pd' line must come first", false;
-    if (!paletteline(w, *cur, why)) return err = at(path, n) + why, false;
+    if (!cur) return refuse(err, at(path, n) + "a 'palette NAME.pd' line must come first");
+    if (!paletteline(w, *cur, why)) return refuse(err, at(path, n) + why);
   }
   return true;
 }
@@ -133,15 +134,15 @@ bool parsesprites(const std::string &path, std::map<std::string, Canvas> &out, s
   std::vector<std::string> rows;
   auto finish = [&](size_t n) -> bool {
     if (name.empty()) return true;
-    if (rows.empty()) return err = at(path, n) + name + " has no rows", false;
+    if (rows.empty()) return refuse(err, at(path, n) + name + " has no rows");
     size_t w = rows[0].size();
     for (auto &r : rows)
-      if (r.size() != w) return err = at(path, n) + name + ": rows of different widths", false;
+      if (r.size() != w) return refuse(err, at(path, n) + name + ": rows of different widths");
     Canvas c((int)w, (int)rows.size());
     for (size_t y = 0; y < rows.size(); y++)
       for (size_t x = 0; x < w; x++) {
         int v = legend[(unsigned char)rows[y][x]];
-        if (v < 0) return err = at(path, n) + name + ": character '" + rows[y][x] + "' is not in the legend", false;
+        if (v < 0) return refuse(err, at(path, n) + name + ": character '" + rows[y][x] + "' is not in the legend");
         c.px[y * w + x] = (uint8_t)v;
       }
     out[name] = c;
@@ -159,7 +160,7 @@ bool parsesprites(const std::string &path, std::map<std::string, Canvas> &out, s
     }
     if (!w.empty() && w[0] == "sprite") {
       if (!finish(n)) return false;
-      if (w.size() != 2) return err = at(path, n) + "expected 'sprite NAME.gd'", false;
+      if (w.size() != 2) return refuse(err, at(path, n) + "expected 'sprite NAME.gd'");
       inlegend = false;
       name = w[1];
       continue;
@@ -170,13 +171,13 @@ bool parsesprites(const std::string &path, std::map<std::string, Canvas> &out, s
       size_t p = l.find_first_not_of(" \t");
       std::vector<std::string> rest = words(l.substr(p + 1));
       int v;
-      if (rest.empty() || !toint(rest[0], 0, 255, v)) return err = at(path, n) + "expected 'CHAR INDEX'", false;
+      if (rest.empty() || !toint(rest[0], 0, 255, v)) return refuse(err, at(path, n) + "expected 'CHAR INDEX'");
       legend[(unsigned char)l[p]] = v;
       continue;
     }
     if (name.empty()) {
       if (w.empty()) continue;
-      return err = at(path, n) + "expected 'legend' or 'sprite NAME.gd'", false;
+      return refuse(err, at(path, n) + "expected 'legend' or 'sprite NAME.gd'");
     }
     std::string row = l;
     while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.pop_back();
@@ -199,7 +200,7 @@ bool parsefont(const std::string &path, Font &out, std::string &err) {
   for (size_t n = 0; n < lines.size(); n++) {
     auto w = words(lines[n]);
     if (w.size() == 2 && w[0] == "height") {
-      if (!toint(w[1], 1, 64, out.height)) return err = at(path, n) + "bad height", false;
+      if (!toint(w[1], 1, 64, out.height)) return refuse(err, at(path, n) + "bad height");
       continue;
     }
     if (w.size() == 2 && w[0] == "glyph" && w[1].size() == 1) {
@@ -217,16 +218,16 @@ bool parsefont(const std::string &path, Font &out, std::string &err) {
     row.erase(row.find_last_not_of(" \t\r") + 1);
     bool isrow = !row.empty() && row.find_first_not_of("#.") == std::string::npos;
     if (!isrow && (w.empty() || row[0] == '#')) continue;  // a blank line or a comment
-    if (!have || !isrow) return err = at(path, n) + "expected 'glyph C' then rows of '#' and '.'", false;
+    if (!have || !isrow) return refuse(err, at(path, n) + "expected 'glyph C' then rows of '#' and '.'");
     out.glyphs[cur].push_back(row);
   }
   for (auto &g : out.glyphs) {
     if ((int)g.second.size() != out.height)
-      return err = path + ": glyph '" + std::string(1, g.first) + "' is not " + std::to_string(out.height) + " rows",
-             false;
+      return refuse(err, path + ": glyph '" + std::string(1, g.first) + "' is not " + std::to_string(out.height) +
+                         " rows");
     for (auto &r : g.second)
       if (r.size() != g.second[0].size())
-        return err = path + ": glyph '" + std::string(1, g.first) + "' has rows of different widths", false;
+        return refuse(err, path + ": glyph '" + std::string(1, g.first) + "' has rows of different widths");
   }
   return true;
 }

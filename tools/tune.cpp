@@ -7,6 +7,7 @@
 #include "tools/sounddesc.h"
 #include "tools/synth.h"
 #include "tools/textsrc.h"
+#include "tools/refuse.h"
 
 namespace {
 
@@ -83,13 +84,13 @@ bool token(Voice &v, const std::string &tok, double tempo, double &len, std::str
   size_t sl = tok.find('/');
   if (sl != std::string::npos) {
     name = tok.substr(0, sl);
-    if (!length(tok.substr(sl + 1), len)) return why = "bad length in '" + tok + "'", false;
+    if (!length(tok.substr(sl + 1), len)) return refuse(why, "bad length in '" + tok + "'");
   }
   double spb = 60.0 / tempo, t0 = v.beats * spb;
   v.beats += len;
   if (name == "r") return true;
   if (name == "-") {
-    if (v.notes.empty()) return why = "'-' with no note before it", false;
+    if (v.notes.empty()) return refuse(why, "'-' with no note before it");
     double end = v.notes.back().start;
     for (auto it = v.notes.rbegin(); it != v.notes.rend() && it->start == end; ++it) it->dur += len * spb;
     return true;
@@ -97,7 +98,7 @@ bool token(Voice &v, const std::string &tok, double tempo, double &len, std::str
   if (v.base.wave == "drums") {
     for (char d : name) {
       auto ls = drum(d, v.base.amp);
-      if (ls.empty()) return why = std::string("unknown drum '") + d + "'", false;
+      if (ls.empty()) return refuse(why, std::string("unknown drum '") + d + "'");
       for (auto &l : ls) l.start = t0, v.notes.push_back(l);
     }
     return true;
@@ -107,7 +108,7 @@ bool token(Voice &v, const std::string &tok, double tempo, double &len, std::str
     size_t q = name.find('+', p);
     std::string one = name.substr(p, q == std::string::npos ? std::string::npos : q - p);
     double hz;
-    if (!notefreq(one, hz)) return why = "not a note: '" + one + "'", false;
+    if (!notefreq(one, hz)) return refuse(why, "not a note: '" + one + "'");
     hz *= std::pow(2.0, v.transpose / 12.0);
     Layer l = v.base;
     l.f0 *= hz / 440.0, l.f1 *= hz / 440.0;  // the voice's freq= gives a slide, relative to a4
