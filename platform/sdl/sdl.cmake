@@ -1,14 +1,15 @@
 # The SDL2 window backend: the native build's live backend. X11 is optional:
-# found, its calls (platform/sdl/sdlx11.cpp, x11guard.cpp) are built in;
-# not, the window runs on whatever SDL offers (Wayland, another system).
+# found, the window's X11 calls (all in platform/sdl/sdlx11.cpp: fitting the
+# window where no window manager does, the error handlers for a window or
+# display lost) are built in; not, that file builds its fallbacks and the
+# window runs on whatever SDL offers (Wayland, another system).
 find_package(SDL2 REQUIRED)
 file(GLOB QUINSDL_SRC CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_library(quinsdl STATIC ${QUINSDL_SRC})
 target_link_libraries(quinsdl PUBLIC quinhost quinview quinpc SDL2::SDL2 Threads::Threads)
 find_package(X11 QUIET)
 if(X11_FOUND)
-  # Xlib itself, for the window's error handlers (x11guard.cpp).
-  target_compile_definitions(quinsdl PRIVATE QUIN_X11=1)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/sdlx11.cpp PROPERTIES COMPILE_DEFINITIONS QUIN_X11=1)
   target_link_libraries(quinsdl PUBLIC X11::X11)
 else()
   message(STATUS "X11 not found: the window is built without its X11 fitting and error handlers")

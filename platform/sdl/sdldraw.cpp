@@ -51,8 +51,6 @@ SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren) {
   return ren;
 }
 
-bool sdldraw_software() { return SOFT; }
-
 void sdldraw_stop() {
   for (SDL_Texture **t : {&SCREEN, &SHARP, &OUT}) {
     if (*t) SDL_DestroyTexture(*t);

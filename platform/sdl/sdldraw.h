@@ -16,7 +16,5 @@ void sdldraw_frame(const uint8_t *fb, const uint8_t *dac);
 // Called by the display thread at every draw: the last frame into dst, the
 // rest of the window black.
 void sdldraw_picture(const SDL_Rect &dst);
-// True when the picture is made in software (the benchmark's label).
-bool sdldraw_software();
 // Lets go of the textures and the renderer (the benchmark, between renderers).
 void sdldraw_stop();

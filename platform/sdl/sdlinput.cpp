@@ -1,3 +1,4 @@
+// Host input for the live backend (see sdlinput.h).
 #include "platform/sdl/sdlinput.h"
 
 #include <cstdio>
@@ -9,8 +10,10 @@
 #include "platform/machine/events.h"
 #include "platform/machine/options.h"
 #include "platform/view/hostview.h"
+#include "platform/sdl/sdlclock.h"
 #include "platform/sdl/sdlkeys.h"
 #include "platform/sdl/sdlpad.h"
+#include "platform/sdl/sdlwindow.h"
 
 static SDL_Window *WIN;
 static std::mutex INBOX_LOCK;

@@ -5,14 +5,10 @@
 // onto the mouse driver's 640 x 200 space, the window's close as the quit.
 // The display thread turns SDL events into machine events (sdlinput_event);
 // the machine takes them at its contact points (sdlinput_drain).
+
+// Called by sdl_start on the main thread once the window is open.
 void sdlinput_start(SDL_Window *win);
-void sdlinput_event(const SDL_Event &e);  // display thread
-void sdlinput_drain();                     // machine thread
-// From sdlvideo.cpp (display thread).
-void sdl_screenrect(SDL_Rect *r);
-void sdl_redraw();
-void sdl_toggle_fullscreen();
-// The window minimised or hidden (true) or shown again: the machine's clock
-// and sound stop and go on.
-void sdl_hidden(bool hidden);
-int64_t sdl_now();
+// Called by the display thread with every SDL event but the hand-over's wake.
+void sdlinput_event(const SDL_Event &e);
+// The backend's `pump` and `poll`: the machine's thread takes what came.
+void sdlinput_drain();

@@ -1,6 +1,6 @@
 // The native build's live backend is the SDL window.
 #include "platform/host/live.h"
-#include "platform/sdl/sdlvideo.h"
+#include "platform/sdl/sdlbackend.h"
 
 const pc_backend &live_backend() { return sdl_backend(); }
 bool live_start(std::string &err) { return sdl_start(err); }

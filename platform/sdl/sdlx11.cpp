@@ -1,53 +1,148 @@
-// The window on the X server, through the Xlib that SDL has loaded (looked
-// up at run time, so the build needs no X library of its own).
+// The window on the X server (see sdlx11.h). The only file of the backend
+// that sees Xlib; below, the same calls for a build or a run without it.
+//
+// Xlib's own error handlers print the error and call exit() on the thread
+// that met it, the main thread, while the machine's thread runs on over what
+// exit() frees. Ours hand the quit to the machine instead: an error about our
+// window (it was destroyed) is the window closed; a lost connection is the
+// display lost, and that thread then waits until the machine's quit path has
+// ended the process with code 6.
 #include "platform/sdl/sdlx11.h"
 
-#include <SDL_syswm.h>
-#include <dlfcn.h>
+#include <SDL.h>  // SDL_VIDEO_DRIVER_X11, when SDL has the driver
 
 #if defined(QUIN_X11) && defined(SDL_VIDEO_DRIVER_X11)
-typedef Status (*getgeometry_t)(Display *, Drawable, Window *, int *, int *, unsigned *, unsigned *, unsigned *,
-                                unsigned *);
-typedef int (*moveresize_t)(Display *, Window, int, int, unsigned, unsigned);
-typedef int (*flush_t)(Display *);
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <pthread.h>
+#include <unistd.h>
 
-static void *xlib(const char *name) {
-  static void *lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  return lib ? dlsym(lib, name) : nullptr;
-}
+#include <atomic>
+#include <cstdio>
 
-static bool x11(SDL_Window *win, Display **d, Window *w) {
+#include "platform/machine/quit.h"
+
+// The X window the SDL window now has (0 off X11), and its display: SDL
+// makes a new X window when it changes renderers.
+static Window xwindow(SDL_Window *win, Display **d) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   *d = info.info.x11.display;
-  *w = info.info.x11.window;
-  return *d && *w;
+  return info.info.x11.window;
 }
+
+// ---- fitting
 
 bool sdlx11_size(SDL_Window *win, int *w, int *h) {
   Display *d;
-  Window xw, root;
-  auto geometry = (getgeometry_t)xlib("XGetGeometry");
-  if (!geometry || !x11(win, &d, &xw)) return false;
+  Window xw = xwindow(win, &d), root;
+  if (!xw || !d) return false;
   int x, y;
   unsigned gw, gh, border, depth;
-  if (!geometry(d, xw, &root, &x, &y, &gw, &gh, &border, &depth)) return false;
+  if (!XGetGeometry(d, xw, &root, &x, &y, &gw, &gh, &border, &depth)) return false;
   *w = (int)gw, *h = (int)gh;
   return true;
 }
 
 bool sdlx11_place(SDL_Window *win, int x, int y, int w, int h) {
   Display *d;
-  Window xw;
-  auto moveresize = (moveresize_t)xlib("XMoveResizeWindow");
-  auto flush = (flush_t)xlib("XFlush");
-  if (!moveresize || !flush || !x11(win, &d, &xw)) return false;
-  moveresize(d, xw, x, y, (unsigned)w, (unsigned)h);
-  flush(d);
+  Window xw = xwindow(win, &d);
+  if (!xw || !d) return false;
+  XMoveResizeWindow(d, xw, x, y, (unsigned)w, (unsigned)h);
+  XFlush(d);
   return true;
 }
-#else
+
+// ---- guarding
+
+static SDL_Window *WIN;
+static std::atomic<Window> OURS{0};
+static std::atomic<bool> GONE{false}, LOST{false};
+static pthread_t MAINTHREAD;
+
+namespace {
+struct displaylost {};
+}
+
+static void windowgone(const char *how) {
+  if (GONE.exchange(true)) return;
+  fprintf(stderr, "quintrel: the window was %s; the game quits\n", how);
+  pc_request_quit(0);
+}
+
+// A request on our window that finds no such window or drawable: it was
+// destroyed. Any other error (a focus request on a window not yet shown, say)
+// is no reason to end the game.
+static int onerror(Display *, XErrorEvent *e) {
+  if (OURS && e->resourceid == OURS && (e->error_code == BadWindow || e->error_code == BadDrawable))
+    windowgone("destroyed");
+  return 0;
+}
+
+static int onioerror(Display *) {
+  GONE = true;
+  if (!LOST.exchange(true)) {
+    fprintf(stderr, "quintrel: the display was lost; the game quits\n");
+    pc_request_quit(6);
+  }
+  // Returning would let Xlib exit(). The machine's thread meets a lost display
+  // only inside sdlx11_push (SDL wakes the main thread through the display):
+  // it goes back there and on to the quit. The main thread waits here until the
+  // machine's quit path ends the process (sdlx11_shutdown); should it never
+  // get there, this ends it after 60 s.
+  if (!pthread_equal(pthread_self(), MAINTHREAD)) throw displaylost{};
+  for (int i = 0; i < 600; i++) usleep(100000);
+  _exit(6);
+}
+
+void sdlx11_start(SDL_Window *win) {
+  Display *d;
+  MAINTHREAD = pthread_self();
+  WIN = win;
+  OURS = xwindow(WIN, &d);
+  if (!OURS) return;
+  XSetErrorHandler(onerror);
+  XSetIOErrorHandler(onioerror);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
+}
+
+// The old X window's DestroyNotify comes after SDL made a new one: only the
+// one the window has now counts.
+void sdlx11_event(const SDL_Event &e) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent &x = e.syswm.msg->msg.x11.event;
+  if (x.type != DestroyNotify) return;
+  Display *d;
+  OURS = xwindow(WIN, &d);
+  if (x.xdestroywindow.window == OURS) windowgone("destroyed");
+}
+
+bool sdlx11_gone() { return GONE; }
+
+bool sdlx11_push(SDL_Event *e) {
+  if (GONE) return false;  // nobody is there to wake
+  try {
+    return SDL_PushEvent(e) == 1;
+  } catch (const displaylost &) {
+    return false;
+  }
+}
+
+void sdlx11_shutdown(int code) {
+  if (!GONE) return;
+  fflush(nullptr);
+  _exit(code);
+}
+
+#else  // no Xlib: nothing to fit, nothing to guard
+
 bool sdlx11_size(SDL_Window *, int *, int *) { return false; }
 bool sdlx11_place(SDL_Window *, int, int, int, int) { return false; }
+void sdlx11_start(SDL_Window *) {}
+void sdlx11_event(const SDL_Event &) {}
+bool sdlx11_gone() { return false; }
+bool sdlx11_push(SDL_Event *e) { return SDL_PushEvent(e) == 1; }
+void sdlx11_shutdown(int) {}
+
 #endif

@@ -1,11 +1,39 @@
-// The X server's own view of the window, for displays without a window
-// manager (bare X, kiosks), where a fullscreen switch changes SDL's record of
-// the window's size but nothing changes the window.
+// The window on the X server: every call of the SDL backend into Xlib. Two
+// jobs. Fitting: where no window manager runs (bare X, kiosks) a fullscreen
+// switch changes SDL's record of the window's size but nothing changes the
+// window, so the window is looked at and placed on the X server itself.
+// Guarding: the window destroyed from outside and the display lost are the
+// player's quit, never an exit from under the machine's thread.
+//
+// Built with X11 (sdl.cmake defines QUIN_X11 when it finds Xlib) and run on
+// SDL's X11 driver, all of it works; otherwise every call here does nothing
+// and says so (false), and the window runs on whatever SDL offers.
 #pragma once
 #include <SDL.h>
 
-// The window's size as the X server has it; false off X11.
+// ---- fitting (the display thread)
+// The window's size as the X server has it; false off X11. Called by the
+// window's fitting (sdlfit_look) every half second and after a switch.
 bool sdlx11_size(SDL_Window *win, int *w, int *h);
 // Moves and sizes the window on the X server itself (what a window manager
-// would have done); false off X11.
+// would have done); false off X11. Called by sdlfit_look when a switch was
+// not carried out.
 bool sdlx11_place(SDL_Window *win, int x, int y, int w, int h);
+
+// ---- guarding
+// Called by sdlwindow_open on the main thread once the window is made: our
+// error handlers in place of Xlib's.
+void sdlx11_start(SDL_Window *win);
+// Called by the display thread's event loop with every event (it looks at
+// the raw X11 ones only).
+void sdlx11_event(const SDL_Event &e);
+// The window or the display is gone: nothing more is drawn. Any thread.
+bool sdlx11_gone();
+// SDL_PushEvent for the machine's thread (it wakes the main thread through
+// the display): false, and nothing done, once the window or display is gone.
+// Called by the hand-over at every wake.
+bool sdlx11_push(SDL_Event *e);
+// Called by the machine's thread when the program has ended (sdl_shutdown):
+// with the display lost, the main thread waits inside Xlib for ever, so this
+// thread ends the process with code. Returns otherwise.
+void sdlx11_shutdown(int code);

@@ -1,0 +1,32 @@
+// The live clock (see sdlclock.h).
+#include "platform/sdl/sdlclock.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/machine/clock.h"
+#include "platform/sdl/sdlpause.h"
+
+static std::chrono::steady_clock::time_point T0;
+
+void sdlclock_start() { T0 = std::chrono::steady_clock::now(); }
+
+int64_t sdl_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - T0).count();
+}
+
+// In whole seconds and the rest: nanoseconds times PC_PITHZ would leave 64
+// bits after two hours and eight minutes of play.
+int64_t sdl_now() {
+  int64_t n = pause_now(sdl_ns());
+  return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000;
+}
+
+void sdl_wait_until(int64_t t) {
+  pause_hold();
+  int64_t now = sdl_now();
+  if (now >= t) return;
+  int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
+  struct timespec ts{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
+  nanosleep(&ts, nullptr);
+}

@@ -1,0 +1,105 @@
+// The hand-over between the machine's thread and the display thread (see
+// sdlhandover.h).
+#include "platform/sdl/sdlhandover.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "platform/sdl/sdlx11.h"
+
+static uint32_t WAKE;  // SDL user event that wakes the main thread
+
+static std::mutex LOCK;
+static std::condition_variable DONE;
+static uint8_t FB[64000], DAC[768];
+static uint64_t FRAMESEQ, SHOWNSEQ;
+static int WANTMODE = 3;
+static bool QUITTING;
+static std::string SHOTFILE;  // a window shot asked for, empty when none
+static uint64_t SHOTSDONE, SHOTSASKED;
+
+void handover_start() { WAKE = SDL_RegisterEvents(1); }
+
+bool handover_woke(const SDL_Event &e) { return e.type == WAKE; }
+
+static void wake() {
+  SDL_Event e{};
+  e.type = WAKE;
+  sdlx11_push(&e);
+}
+
+// ---- the machine's thread
+
+void sdl_present(const uint8_t *fb, const uint8_t *dac) {
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    if (FRAMESEQ && !memcmp(fb, FB, 64000) && !memcmp(dac, DAC, 768)) return;  // nothing new
+    memcpy(FB, fb, 64000);
+    memcpy(DAC, dac, 768);
+    FRAMESEQ++;
+  }
+  wake();
+}
+
+void sdl_video_mode(int mode) {
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    WANTMODE = mode;
+  }
+  wake();
+}
+
+void sdl_windowshot(const char *file) {
+  std::unique_lock<std::mutex> g(LOCK);
+  if (WANTMODE != 0x13 || QUITTING) return;
+  SHOTFILE = file;
+  uint64_t want = ++SHOTSASKED;
+  g.unlock();
+  wake();
+  g.lock();
+  DONE.wait_for(g, std::chrono::seconds(2), [&] { return SHOTSDONE >= want || QUITTING; });
+}
+
+void handover_quit() {
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    QUITTING = true;
+    DONE.notify_all();
+  }
+  wake();
+}
+
+// ---- the display thread
+
+handover_ask handover_look() {
+  handover_ask a;
+  std::lock_guard<std::mutex> g(LOCK);
+  if (QUITTING) {
+    a.quit = true;
+    return a;
+  }
+  if (sdlx11_gone()) {
+    a.gone = true;
+    return a;
+  }
+  a.mode = WANTMODE;
+  a.fresh = FRAMESEQ != SHOWNSEQ;
+  a.shot = SHOTFILE;
+  return a;
+}
+
+void handover_take(uint8_t *fb, uint8_t *dac) {
+  std::lock_guard<std::mutex> g(LOCK);
+  memcpy(fb, FB, sizeof FB);
+  memcpy(dac, DAC, sizeof DAC);
+  SHOWNSEQ = FRAMESEQ;
+}
+
+void handover_shotdone() {
+  std::lock_guard<std::mutex> g(LOCK);
+  SHOTFILE.clear();
+  SHOTSDONE++;
+  DONE.notify_all();
+}

@@ -1,0 +1,44 @@
+// What the machine's thread hands the display thread, under one lock: the
+// newest screen, the video mode it wants, a window shot it waits for, and
+// the end. Each hand-over wakes the display thread with an SDL event of our
+// own.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+// Called by sdl_start on the main thread: registers the wake event.
+void handover_start();
+// True for the wake event (it carries nothing; the display thread gives
+// every other event to the input). Called by the display thread's loop.
+bool handover_woke(const SDL_Event &e);
+
+// ---- the machine's thread: the backend's entries
+// `present`: a copy of the screen at a retrace; one like the last is none.
+void sdl_present(const uint8_t *fb, const uint8_t *dac);
+// `video_mode`: the mode the window is to show (0x13 shows it, text hides).
+void sdl_video_mode(int mode);
+// `windowshot`: asks the display thread for a shot into file and waits for
+// it (2 s at most). Nothing in text mode or once the machine is quitting.
+void sdl_windowshot(const char *file);
+// Called by sdl_shutdown: the display thread is to close up and end the
+// process; a shot waited for waits no more.
+void handover_quit();
+
+// ---- the display thread
+// What the machine has asked for, as handover_look saw it.
+struct handover_ask {
+  bool quit = false;  // the machine is done: close up (nothing else set)
+  bool gone = false;  // the window or display is gone: nothing to draw on (nothing else set)
+  int mode = 3;       // the video mode wanted
+  bool fresh = false; // a screen not yet taken
+  std::string shot;   // the window shot's file, empty when none is asked for
+};
+// Called by the monitor first at every round; takes nothing yet.
+handover_ask handover_look();
+// Called by the monitor when it shows a fresh screen: copies it out.
+void handover_take(uint8_t *fb, uint8_t *dac);
+// Called by the monitor once the shot asked for is written: the machine's
+// sdl_windowshot returns.
+void handover_shotdone();
