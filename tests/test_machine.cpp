@@ -286,7 +286,7 @@ TEST(Options, PlatformOptionsAreTakenAndTheRestPassedOn) {
   std::string err;
   bool help, version;
   ASSERT_TRUE(pc_parse_options(9, (char **)argv, rest, err, help, version));
-  EXPECT_TRUE(PCOPT.headless);
+  EXPECT_TRUE(PC_HEADLESS);
   EXPECT_EQ(PCOPT.seed, 7u);
   EXPECT_EQ(PCOPT.data, "d");
   std::vector<std::string> want = {"quintrel", "!", "-cirzo", "x"};

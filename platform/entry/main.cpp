@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   // The backend's rules decide where the saves and the settings are.
-  const pc_backend &backend = PCOPT.headless ? headless_backend() : live_backend();
+  const pc_backend &backend = PC_HEADLESS ? headless_backend() : live_backend();
   places_settle(backend);
   settings_load(backend);
   std::string note;
@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
   pc_catch_signals();
   pc_reset();
   host_attach();
-  if (PCOPT.headless) {
+  if (PC_HEADLESS) {
     if (!headless_start(err)) {
       fprintf(stderr, "quintrel: %s\n", err.c_str());
       return 2;
@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
   std::vector<char *> av;
   for (auto &a : args) av.push_back(&a[0]);
   av.push_back(nullptr);
-  if (!PCOPT.headless) live_run(dosmain, (int)args.size(), av.data());
+  if (!PC_HEADLESS) live_run(dosmain, (int)args.size(), av.data());
   dosmain((int)args.size(), av.data());
   pc_exit(0);
 }

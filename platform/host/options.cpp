@@ -11,6 +11,7 @@
 
 // QUIN_VERSION: the project's version, given by the build (CMakeLists.txt).
 const char *PC_VERSION = "quintrel " QUIN_VERSION;
+bool PC_HEADLESS;
 
 const char *PC_HELP =
     "usage: quintrel [options] [program arguments]\n"
@@ -89,6 +90,7 @@ static bool number(const char *s, long long &v) {
 bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs, std::string &err,
                       bool &help, bool &version) {
   PCOPT = pc_options{};
+  PC_HEADLESS = false;
   help = version = false;
   progargs.clear();
   if (argc > 0) progargs.push_back(argv[0]);
@@ -110,7 +112,7 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
     long long n;
     if (a == "--help") help = true;
     else if (a == "--version") version = true;
-    else if (a == "--headless") PCOPT.headless = true;
+    else if (a == "--headless") PC_HEADLESS = true;
     else if (a == "--nosound") PCOPT.nosound = true;
     else if (a == "--nomouse") PCOPT.nomouse = true;
     else if (a == "--exit-report") PCOPT.exit_report = true;

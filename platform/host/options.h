@@ -12,6 +12,9 @@
 bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs, std::string &err,
                       bool &help, bool &version);
 extern const char *PC_HELP;
+// --headless: main() starts the headless backend rather than the live one.
+// The one place the choice is kept; nothing else reads it.
+extern bool PC_HEADLESS;
 extern const char *PC_VERSION;
 // Looks at --data and --save before the program starts: a data directory
 // that is none, or a save directory the program cannot write in, is false

@@ -7,7 +7,6 @@
 #include <vector>
 
 struct pc_options {
-  bool headless = false;  // --headless: which backend main() starts, and nothing else
   bool fullscreen = false;
   bool grab = false;
   bool nosound = false;
