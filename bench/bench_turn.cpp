@@ -10,6 +10,7 @@
 #include "game/reset.h"
 #include "gfx/vga256.h"
 #include "platform/machine/events.h"
+#include "platform/headless/headless.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/options.h"
 #include "platform/machine/power.h"
@@ -20,8 +21,7 @@ static void setupgame() {
   pc_reset();
   PCOPT.data = QUIN_DATA_DIR;
   PCOPT.save = "/tmp";  // the swap files of the ship-loss interlude go here
-  PCOPT.headless = true;
-  pc_set_backend(pc_backend{});
+  pc_set_backend(headless_backend());
   program_reset();
   initVGA256();
   setclockint(200);

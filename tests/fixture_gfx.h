@@ -23,10 +23,15 @@ struct gfxtest : ::testing::Test {
 
   void SetUp() override {
     saved = PCOPT;
-    pc_reset();
-    program_reset();
     dir = scratchdir("gfx");
     PCOPT.data = PCOPT.save = dir;
+    fresh();
+  }
+  // The machine and the program new again, in mode 13h with the pages set
+  // up; the directory stays. For a test that starts again at each case.
+  static void fresh() {
+    pc_reset();
+    program_reset();
     initVGA256();
     setpages();
   }

@@ -1,4 +1,4 @@
-// A machine with the Sound Blaster found through BLASTER and a data
+// A headless machine with the Sound Blaster found through BLASTER and a data
 // directory of our own .dig files, for the sound tests.
 #pragma once
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "drivers/digfile.h"
 #include "drivers/sb.h"
 #include "gfx/vga256.h"
+#include "platform/headless/headless.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/options.h"
 #include "platform/machine/power.h"
@@ -37,11 +38,11 @@ class SoundMachine : public ::testing::Test {
   // blaster: the machine's BLASTER, or nullptr for none.
   void boot(const char *blaster = nullptr) {
     PCOPT = pc_options{};
-    PCOPT.headless = true;
     if (dir.empty()) dir = scratchdir("sound");
     PCOPT.data = dir;
     if (blaster) PCOPT.env.push_back(std::string("BLASTER=") + blaster);
     pc_reset();
+    pc_set_backend(headless_backend());
     program_reset();
     initVGA256();
   }

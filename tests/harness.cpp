@@ -78,23 +78,25 @@ void writebytes(const std::string &path, const std::vector<uint8_t> &v) {
   fclose(f);
 }
 
-quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir) {
-  quinrun r;
-  r.dir = dir.empty() ? scratchdir("prog") : dir;
-  std::string out = r.dir + "/stdout.txt", err = r.dir + "/stderr.txt";
+// The child of runprog and startprog: the environment, the directory, the
+// output files, then the program. own: a process group of its own.
+static pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir,
+                   bool own) {
+  std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
   pid_t pid = fork();
   if (pid == 0) {
+    if (own) setpgid(0, 0);
     // The player's own settings and saves are never a test's: the homes the
     // game falls back on lie in the scratch directory unless env says otherwise.
-    setenv("XDG_CONFIG_HOME", (r.dir + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (r.dir + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
     for (auto &e : env) {
       size_t eq = e.find('=');
       std::string name = e.substr(0, eq), value = e.substr(eq + 1);
       if (value.empty()) unsetenv(name.c_str());
       else setenv(name.c_str(), value.c_str(), 1);
     }
-    if (chdir(r.dir.c_str()) != 0) _exit(127);
+    if (chdir(dir.c_str()) != 0) _exit(127);
     if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
     std::vector<char *> cv;
     std::vector<std::string> av = argv;
@@ -103,11 +105,27 @@ quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::str
     execvp(cv[0], cv.data());
     _exit(127);
   }
+  return pid;
+}
+
+quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir) {
+  std::string d = dir.empty() ? scratchdir("prog") : dir;
+  pid_t pid = spawn(argv, env, d, false);
   int st = 0;
-  waitpid(pid, &st, 0);
-  r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = readfile(out);
-  r.err = readfile(err);
+  if (pid < 0 || waitpid(pid, &st, 0) != pid) st = -1;
+  return collect(d, st);
+}
+
+pid_t startprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir) {
+  return spawn(argv, env, dir, true);
+}
+
+quinrun collect(const std::string &dir, int status) {
+  quinrun r;
+  r.dir = dir;
+  r.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = readfile(dir + "/stdout.txt");
+  r.err = readfile(dir + "/stderr.txt");
   return r;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +41,14 @@ std::string dumpvalue(const std::string &path, const std::string &name);
 // Starts argv[0] with argv in dir, with extra NAME=VALUE environment entries
 // (a NAME= entry with no value removes NAME), and waits for it. XDG_CONFIG_HOME
 // and XDG_DATA_HOME point into dir (.config, .local/share) unless env sets them.
+// Its output lies in dir as stdout.txt and stderr.txt.
 quinrun runprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir);
+// The same without waiting for it (dir must be given): its pid, or -1. It
+// runs in a process group of its own, so that a signal the test sends it
+// reaches nothing else; the test waits for it (waitpid) and then collects.
+pid_t startprog(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &dir);
+// What a program run in dir left: status is waitpid's (-1: it was not waited for).
+quinrun collect(const std::string &dir, int status);
 
 // The data set is part of every build: a test that needs it fails without it.
 bool havedata();

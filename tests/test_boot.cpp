@@ -17,6 +17,7 @@
 #include "game/front.h"
 #include "game/quin.h"
 #include "game/reset.h"
+#include "gfx/font.h"
 #include "gfx/vga256.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
@@ -52,6 +53,84 @@ void look(FILE *) {
   SAMPLES.push_back({pc_now() / PC_SCRIPTTICK, VIDEO[32000], m, MUSICON});
 }
 
+// A row of text on a 320 x 200 screen, read back against the font: the
+// cells (6 x 6, from x = 0) of rows y to y + 5, each the glyph of one
+// character in one ink on the background, or all background (a space); a
+// cell that is neither, or a pixel right of the last cell that is not
+// background, reads as '#'. Trailing spaces are left out. ink holds each
+// character's colour (the background's for a space).
+struct textrow {
+  std::string text;
+  std::vector<int> ink;
+};
+textrow readrow(const uint8_t *screen, int y, uint8_t back) {
+  textrow t;
+  for (int x = 0; x + FONTXS <= 320; x += FONTXS) {
+    int ink = -1;
+    bool mixed = false;
+    for (int r = 0; r < FONTYS; r++)
+      for (int k = 0; k < FONTXS; k++) {
+        uint8_t c = screen[(y + r) * 320 + x + k];
+        if (c == back) continue;
+        if (ink < 0) ink = c;
+        mixed |= c != ink;
+      }
+    char ch = ink < 0 ? ' ' : '#';
+    for (int code = 33; code <= 96 && ink >= 0 && !mixed && ch == '#'; code++) {
+      bool same = true;
+      for (int i = 0; i < FONTXS * FONTYS && same; i++)
+        same = (FONT[(code - 32) * 36 + i] != 0) == (screen[(y + i / FONTXS) * 320 + x + i % FONTXS] == ink);
+      if (same) ch = (char)code;
+    }
+    t.text += ch;
+    t.ink.push_back(ink < 0 ? back : ink);
+  }
+  for (int r = 0; r < FONTYS; r++)
+    for (int x = 320 / FONTXS * FONTXS; x < 320; x++)
+      if (screen[(y + r) * 320 + x] != back) t.text += '#', t.ink.push_back(back);
+  while (!t.text.empty() && t.text.back() == ' ') t.text.pop_back(), t.ink.pop_back();
+  return t;
+}
+
+// A row as it must read: pieces of text, each in its ink (upper case, as the
+// font has it), on the background.
+struct piece {
+  const char *text;
+  uint8_t ink;
+};
+textrow want(uint8_t back, const std::vector<piece> &pieces) {
+  textrow t;
+  for (const piece &p : pieces)
+    for (const char *c = p.text; *c; c++) t.text += *c, t.ink.push_back(*c == ' ' ? back : p.ink);
+  return t;
+}
+
+// The first 43 rows of the log: the banner in the red bar (rows 0 to 7), the
+// system's line, and the lines of the timer, the music and the mouse, the
+// last ending in mouseline.
+void expectlogtop(const uint8_t *screen, const char *mouseline) {
+  for (int y : {0, 7})
+    for (int x = 0; x < 320; x++) ASSERT_EQ(screen[y * 320 + x], 4) << "the bar at " << x << "," << y;
+  for (int i = 8 * 320; i < 13 * 320; i++) ASSERT_EQ(screen[i], 0) << "below the bar at " << i % 320 << "," << i / 320;
+  struct {
+    int y;
+    uint8_t back;
+    std::vector<piece> pieces;
+  } rows[] = {
+      {1, 4, {{"   QUINTREL'95    ", 14}, {"V0.95 BETA  FUZZLE SOFTWARE 1995", 15}}},
+      {13, 0, {{"[PREPARING THE QUIN-OS/95 GAME OPERATING SYSTEM]", 15}}},
+      {19, 0, {}},
+      {25, 0, {{"GRABBING TIMER INTERRUPT.....", 7}}},
+      {31, 0, {{"STARTING MUSIC DEAMON (IF YOU GOT ADLIB/FM).....", 7}}},
+      {37, 0, {{"CHECKING MOUSE..... ", 7}, {mouseline, 7}}},
+  };
+  for (auto &r : rows) {
+    textrow got = readrow(screen, r.y, r.back), w = want(r.back, r.pieces);
+    EXPECT_EQ(got.text, w.text) << "row " << r.y;
+    EXPECT_EQ(got.ink, w.ink) << "the colours of row " << r.y << ": " << got.text;
+  }
+}
+
 }  // namespace
 
 class Boot : public ::testing::Test {
@@ -70,27 +149,6 @@ class Boot : public ::testing::Test {
     pc_mouse_present(true);
     PCOPT = pc_options{};
   }
-  // The first six rows of the log as they must read, drawn from scratch.
-  static std::vector<uint8_t> logtop(const char *mouseline) {
-    std::vector<uint8_t> keep(VIDEO, VIDEO + 64000);
-    memset(VIDEO, 0, 64000);
-    bar(0, 0, 320, 8, 4);
-    FONTCOLOR = 14;
-    FONTBACK = 4;
-    gprintxy(0, 1, "   QUINTREL'95   ");
-    FONTCOLOR = 15;
-    gprint(BANNER);
-    FONTBACK = 0;
-    gprint("\n[Preparing the QUIN-OS/95 Game Operating System]\n");
-    FONTCOLOR = 7;
-    gprint("\nGrabbing Timer Interrupt.....\n");
-    gprint("Starting Music Deamon (If you got ADLIB/FM).....\n");
-    gprint("Checking mouse..... ");
-    gprint(mouseline);
-    std::vector<uint8_t> v(VIDEO, VIDEO + 43 * 320);
-    memcpy(VIDEO, keep.data(), 64000);
-    return v;
-  }
 };
 
 TEST_F(Boot, FastStartKeepsTheScreenBlackAndWritesTheLog) {
@@ -105,20 +163,20 @@ TEST_F(Boot, FastStartKeepsTheScreenBlackAndWritesTheLog) {
   auto swp = readbytes(dir + "/debug.swp");
   ASSERT_EQ(swp.size(), 64000u);
   EXPECT_EQ(memcmp(swp.data(), VIDEO, 64000), 0);
-  auto want = logtop("Found one!\n");
-  EXPECT_EQ(memcmp(swp.data(), want.data(), want.size()), 0);
-  // The Sound Blaster's lines come after the mouse line, the ready line last.
+  expectlogtop(swp.data(), "FOUND ONE!");
+  // The Sound Blaster's lines come after the mouse line, the ready line last
+  // after a blank one, and nothing below it.
   int inked = 0;
   for (int i = 43 * 320; i < 49 * 320; i++) inked += swp[i] == 7;
   EXPECT_GT(inked, 0);
+  textrow line = want(0, {{"[SYSTEM READY: CENTER MOUSE AND PRESS A KEY]", 15}});
   int ready = -1;
-  for (int y = 199; y >= 43 && ready < 0; y--)
-    for (int x = 0; x < 320; x++)
-      if (swp[y * 320 + x] == 15) {
-        ready = y;
-        break;
-      }
-  EXPECT_GT(ready, 49);
+  for (int y = 49; y + FONTYS <= 200 && ready < 0; y += FONTYS)
+    if (readrow(swp.data(), y, 0).text == line.text) ready = y;
+  ASSERT_GT(ready, 49) << "no ready line";
+  EXPECT_EQ(readrow(swp.data(), ready, 0).ink, line.ink);
+  EXPECT_EQ(readrow(swp.data(), ready - FONTYS, 0).text, "");
+  for (int i = (ready + FONTYS) * 320; i < 64000; i++) ASSERT_EQ(swp[i], 0) << "below the ready line at " << i;
 }
 
 TEST_F(Boot, NoMouseDriverIsReportedAndTheBootGoesOn) {
@@ -127,8 +185,7 @@ TEST_F(Boot, NoMouseDriverIsReportedAndTheBootGoesOn) {
   startup();
   auto swp = readbytes(dir + "/debug.swp");
   ASSERT_EQ(swp.size(), 64000u);
-  auto want = logtop("None found (or bad driver)!\n");
-  EXPECT_EQ(memcmp(swp.data(), want.data(), want.size()), 0);
+  expectlogtop(swp.data(), "NONE FOUND (OR BAD DRIVER)!");
 }
 
 TEST_F(Boot, KeyWaitThenThreeSplashesEachLitBriefly) {

@@ -1,6 +1,7 @@
 // The virtual Sound Blaster DSP and the 8237 DMA controller, through their ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/machine/clock.h"
@@ -15,7 +16,6 @@ class DSP : public ::testing::Test {
  protected:
   void SetUp() override {
     PCOPT = pc_options{};
-    PCOPT.headless = true;
     pc_reset();
   }
   void TearDown() override { PCOPT = pc_options{}; }
@@ -254,6 +254,81 @@ TEST_F(DSP, OneLongStepPlaysAsManyShortOnes) {
     EXPECT_EQ(got[1].status, got[0].status);
     EXPECT_EQ(got[1].busy, got[0].busy);
   }
+}
+
+// The 8237 as it hands a device one byte: the oracle for the runs the
+// DSP takes. A channel as the test programmed it, followed byte by byte.
+struct chan8237 {
+  uint16_t addr, count, baseaddr, basecount;
+  uint8_t mode, page;
+  bool masked, terminal;
+  chan8237(uint32_t linear, uint16_t n, uint8_t m)
+      : addr((uint16_t)linear), count(n), baseaddr((uint16_t)linear), basecount(n), mode(m & 0xFC),
+        page((uint8_t)(linear >> 16)), masked(false), terminal(false) {}
+  // false, and nothing moves, while the channel is masked
+  bool take(uint8_t &byte) {
+    if (masked) return false;
+    uint32_t lin = (uint32_t)page << 16 | addr;
+    bool read = (mode & 0x0C) == 0x08;  // memory to device
+    byte = read && lin < PC_MEMSIZE ? MEM[lin] : 0xFF;
+    addr = mode & 0x20 ? (uint16_t)(addr - 1) : (uint16_t)(addr + 1);
+    if (count-- != 0) return true;
+    terminal = true;
+    if (mode & 0x10) {
+      addr = baseaddr, count = basecount;
+    } else {
+      masked = true;
+    }
+    return true;
+  }
+};
+
+// A run of the channel is the bytes it gives one at a time, up to the
+// length asked for or its mask, and leaves it where they leave it: address,
+// count, terminal count, and masked (a later run takes nothing) or not. In
+// runs of every size from one byte to more than the whole transfer, so that
+// each run ends at, before and after the page's edge and the terminal count.
+TEST_F(DSP, ARunIsTheBytesOneAtATime) {
+  struct {
+    const char *what;
+    uint8_t mode;
+    uint32_t linear;
+    uint16_t count;
+  } cases[] = {
+      {"single cycle", 0x49, 0x26000, 100},
+      {"auto-initialised", 0x59, 0x27000, 3},
+      {"auto-initialised, long", 0x59, 0x27000, 700},
+      {"counting down", 0x69, 0x28010, 30},
+      {"counting down through the page's start", 0x69, 0x30008, 40},
+      {"wrapping inside the page", 0x49, 0x2FFF0, 40},
+      {"auto-initialised across the page's end", 0x59, 0x2FFF0, 40},
+      {"above the memory", 0x49, 0x1F0000, 20},
+      {"running into the end of the memory", 0x49, 0x10FFF0, 40},
+      {"a write transfer", 0x45, 0x26000, 20},
+      {"the whole page", 0x49, 0x20000, 0xFFFF},
+  };
+  for (auto &c : cases)
+    for (size_t n : {1, 3, 64, 701, 70000}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", runs of " << n);
+      pc_reset();
+      for (uint32_t i = 0; i < PC_MEMSIZE; i++) MEM[i] = (uint8_t)(i * 7 + (i >> 8));
+      program(c.linear, c.count, c.mode);
+      chan8237 want(c.linear, c.count, c.mode);
+      std::vector<uint8_t> got(n), expect;
+      // three transfers' worth, and a run past the end
+      for (size_t asked = 0; asked < 3 * ((size_t)c.count + 1) + n; asked += n) {
+        size_t k = dma_take_run(1, got.data(), n);
+        expect.clear();
+        uint8_t b;
+        while (expect.size() < n && want.take(b)) expect.push_back(b);
+        ASSERT_EQ(k, expect.size()) << "after " << asked;
+        ASSERT_TRUE(std::equal(expect.begin(), expect.end(), got.begin())) << "after " << asked;
+        ASSERT_EQ(address(), want.addr) << "after " << asked;
+        ASSERT_EQ(count(), want.count) << "after " << asked;
+      }
+      EXPECT_EQ((inportb(0x08) & 2) != 0, want.terminal);
+      EXPECT_EQ(dma_take_run(1, got.data(), 1) == 0, want.masked);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,17 +20,23 @@
 #include "platform/machine/options.h"
 #include "platform/machine/power.h"
 #include "platform/pc.h"
-#include "tests/harness.h"
+#include "tests/fixture_gfx.h"
 
 namespace {
 
-class Exp3D : public ::testing::Test {
+class Exp3D : public gfxtest {
  protected:
   void SetUp() override {
-    pc_reset();
-    program_reset();
-    initVGA256();
-    setpages();
+    gfxtest::SetUp();
+    start();
+  }
+  // A fresh machine for the next case.
+  static void again() {
+    fresh();
+    start();
+  }
+  // The screen in colour 3, the FM chip watched.
+  static void start() {
     memset(VIDEO, 3, PAGESIZE);
     fmwatch::start();
   }
@@ -55,7 +60,7 @@ const burst BURSTS[] = {
 // band covers it.
 TEST_F(Exp3D, StepsOfEachPhase) {
   for (const auto &b : BURSTS) {
-    SetUp();
+    again();
     const int cx = b.x + b.w / 2, cy = b.y + b.h / 2;
     int hsteps = 0, wsteps = 0, late = 0;
     std::vector<fmstrike> hs, ws;
@@ -96,7 +101,7 @@ TEST_F(Exp3D, StepsOfEachPhase) {
 TEST_F(Exp3D, BlipsClimbWithTheBarAfterEachPause) {
   for (const auto &b : BURSTS) {
     if (b.heightsteps + b.widthsteps == 0) continue;
-    SetUp();
+    again();
     SCOPED_TRACE(testing::Message() << b.w << " x " << b.h);
     setclockint(200);
     std::vector<int64_t> when;
@@ -144,10 +149,10 @@ TEST_F(Exp3D, HeightStepsOf17AreFourStripsOfGrowingHeight) {
 TEST_F(Exp3D, EndsAsAPlainBar3D) {
   for (const auto &b : BURSTS) {
     if (b.w < 8) continue;
-    SetUp();
+    again();
     bar3D(b.x, b.y, b.w, b.h, 20, 28, 22);
     std::vector<uint8_t> plain(VIDEO, VIDEO + PAGESIZE);
-    SetUp();
+    again();
     exp3D(b.x, b.y, b.w, b.h, 20, 28, 22);
     EXPECT_EQ(memcmp(VIDEO, plain.data(), PAGESIZE), 0) << b.w << " x " << b.h;
   }
@@ -178,12 +183,9 @@ struct zoomwatch {
 };
 
 TEST_F(Exp3D, ShipZoomShrinksTheShipIntoTheStars) {
-  namespace fs = std::filesystem;
-  fs::path data = scratchdir("zoom");
   std::vector<uint8_t> pal(768);
   for (int i = 0; i < 768; i++) pal[i] = (uint8_t)(i * 5 % 64);
-  writebytes((data / "standard.pd").string(), pal);
-  PCOPT.data = data.string();
+  put("standard.pd", pal);
   uint8_t *ship = sprframe(shippic, 1);
   ship[0] = ship[1] = 6;
   memset(ship + 2, 51, 144);

@@ -1,8 +1,6 @@
 // The dot dissolve: where the dots fly, when they land, and the notes they strike.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/power.h"
 #include "platform/pc.h"
+#include "tests/fixture_gfx.h"
 
 namespace {
 
@@ -33,13 +32,18 @@ std::vector<uint8_t> sprite(const std::vector<pixel> &pixels) {
   return s;
 }
 
-class HappyDot : public ::testing::Test {
+class HappyDot : public gfxtest {
  protected:
   void SetUp() override {
-    pc_reset();
-    program_reset();
-    initVGA256();
-    setpages();
+    gfxtest::SetUp();
+    start();
+  }
+  // A fresh machine for the next case.
+  void again() {
+    fresh();
+    start();
+  }
+  void start() {
     // A background with no colour above 99, so every dot colour stands out.
     for (uint32_t i = 0; i < PAGESIZE; i++) VIDEO[i] = (uint8_t)(i * 7 % 97);
     memcpy(before, VIDEO, PAGESIZE);
@@ -69,7 +73,7 @@ TEST_F(HappyDot, EveryDotLandsOnItsPixelInOneBatch) {
 TEST_F(HappyDot, ASingleDotFliesStraightAndPutsBackWhatItCrossed) {
   for (bool still : {false, true}) {
     SCOPED_TRACE(still ? "start on the target" : "start elsewhere");
-    SetUp();
+    again();
     srnd(4242);
     uint32_t keep = RNDSTATE;
     const int startx = rand15() * 320 / 32768, starty = rand15() * 200 / 32768;
@@ -176,13 +180,12 @@ TEST_F(HappyDot, ABatchThatJustFitsIsFollowedByAnEmptyOne) {
 
 TEST_F(HappyDot, NoMemoryForTheDotsIsFatal) {
   auto s = sprite({{1, 1, 120}});
-  EXPECT_EXIT(
+  EXPECT_FATAL(
       {
-        dup2(2, 1);  // the message goes to the console, here stdout
         while (farcoreleft() >= 16) farmalloc(farcoreleft());
         happydotspr(10, 10, s.data(), 146);
       },
-      ::testing::ExitedWithCode(1), "malloc failed in happydotspr\\(\\) \\[ABORTED: not enough memory!\\]");
+      "malloc failed in happydotspr\\(\\) \\[ABORTED: not enough memory!\\]");
 }
 
 }  // namespace

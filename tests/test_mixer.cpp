@@ -8,6 +8,7 @@
 #include "platform/sound/sound.h"
 #include "platform/sound/sounddev.h"
 #include "platform/machine/clock.h"
+#include "platform/headless/headless.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/options.h"
 #include "platform/machine/power.h"
@@ -59,12 +60,12 @@ class Mixer : public SoundMachine {
   // and a drum struck at 1.2 s, written to out.wav.
   wav session(bool nosound = false) {
     PCOPT = pc_options{};
-    PCOPT.headless = true;
     PCOPT.data = dir;
     PCOPT.nosound = nosound;
     PCOPT.audio_out = dir + "/out.wav";
     remove(PCOPT.audio_out.c_str());
     pc_reset();
+    pc_set_backend(headless_backend());
     program_reset();
     initVGA256();
     initadlib();
@@ -193,10 +194,10 @@ TEST_F(Mixer, BackendGetsEveryFrame) {
 TEST_F(Mixer, HeldFireLeavesNoOffset) {
   writedig("blank.dig", std::vector<uint8_t>(1500, 128));
   PCOPT = pc_options{};
-  PCOPT.headless = true;
   PCOPT.data = dir;
   PCOPT.audio_out = dir + "/fire.wav";
   pc_reset();
+  pc_set_backend(headless_backend());
   program_reset();
   initVGA256();
   initadlib();

@@ -1,12 +1,16 @@
-// The SDL2 audio device on SDL's disk driver: the machine paced against the
-// device as the live backend paces it, the device's output read back.
+// The SDL2 audio device on SDL's disk driver: the machine fed to the device's
+// own thread, the device's output read back.
 #include <SDL.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cmath>
 
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sound/sound.h"
 #include "platform/machine/clock.h"
+#include "platform/headless/headless.h"
 #include "platform/machine/backend.h"
 #include "tests/fixture_sound.h"
 
@@ -22,15 +26,48 @@ void push(const int16_t *s, int frames, int) { sdlaudio_push(s, frames); }
 
 class SdlAudio : public SoundMachine {};
 
+// What the disk driver has written so far, in bytes: it writes each call of
+// the device, whether the ring gave it sound or silence.
+long written(const std::string &raw) {
+  struct stat st;
+  return stat(raw.c_str(), &st) == 0 ? (long)st.st_size : 0;
+}
+
+// Waits for cond; false when it has not come in a minute (the device's
+// thread stopped: a live device takes a call every 23 ms).
+template <class F> bool until(F cond) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!cond())
+    if (std::chrono::steady_clock::now() > end) return false;
+    else SDL_Delay(1);
+  return true;
+}
+
+// Until the device has taken the queue down to 28 ms, or has made a call
+// without taking any (a ring that ran dry waits for a refill to its grown
+// target before it plays on).
+bool paced(const std::string &raw) {
+  long at = written(raw);
+  int fill = sdlaudio_queued_frames();
+  return until([&] { return sdlaudio_queued_ms() <= 28 || (written(raw) > at && sdlaudio_queued_frames() >= fill); });
+}
+
 // Slot 2 holds a 300 Hz loop that the refill keeps going; a 2 kHz sound
-// played in slot 1 cuts in and the loop comes back after it.
+// played in slot 1 cuts in and the loop comes back after it: the machine's
+// sound reaches SDL's disk driver, in order. The machine is paced by the
+// device, not by a clock: it queues 5 ms more only once the device has taken
+// the queue down to 28 ms, or sits in a ring waiting to refill (whose target
+// has grown), so the ring never overflows and nothing it holds is lost,
+// however late the device's thread or this one runs on a busy host. Lateness
+// only puts the ring's silence in between (its gaps, and what they cost, are
+// SdlAudioRing's cases), which the reading below leaves out.
 TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
   std::string raw = dir + "/device.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no SDL disk audio: " << SDL_GetError();
   ASSERT_TRUE(sdlaudio_open(SOUND_RATE));
-  pc_backend b{};
+  pc_backend b = headless_backend();
   b.audio = push;
   b.audio_queued_ms = sdlaudio_queued_ms;
   pc_set_backend(b);
@@ -43,9 +80,10 @@ TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
   SBplay(2, 1);
   SBspeaker(1);
   SBload(1, "beep.dig");
-  int restarts = 0, maxqueued = 0;
+  int restarts = 0;
   uint16_t last = SBstatus();
-  for (int step = 0; step < 240; step++) {  // 1.2 s in 5 ms steps
+  bool going = true;
+  for (int step = 0; step < 240 && going; step++) {  // 1.2 s in 5 ms steps
     if (step == 80) {
       SBplay(2, 1);
       SBplay(1, 1);
@@ -55,33 +93,28 @@ TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
     ASSERT_GT(now, 0) << "the card ran dry at step " << step;
     if (SBcurr == 2 && now > last) restarts++;
     last = now;
-    maxqueued = std::max(maxqueued, sdlaudio_queued_ms());
-    // Paced by the device: down to 28 ms queued. A ring that ran dry waits
-    // for its whole target, which a starved device grows past that, so the
-    // wait also ends once the queue has not fallen for 12 ms.
-    for (int low = sdlaudio_queued_ms(), still = 0; sdlaudio_queued_ms() > 28 && still < 12;) {
-      SDL_Delay(1);
-      int q = sdlaudio_queued_ms();
-      still = q < low ? 0 : still + 1;
-      low = std::min(low, q);
-    }
+    going = paced(raw);
   }
-  // What is queued plays out; but a ring that ran dry (a loaded host can
-  // starve it) waits for a refill that no longer comes, so the wait is bounded.
-  for (int ms = 0; ms < 500 && sdlaudio_queued_ms() > 0; ms++) SDL_Delay(1);
-  SDL_Delay(30);
+  // What is queued plays out, but for the last frames of a ring waiting for
+  // a refill: three more calls of the device.
+  for (int calls = 0; going && calls < 3 && sdlaudio_queued_frames() > 0; calls++) {
+    long at = written(raw);
+    going = until([&] { return written(raw) > at; });
+  }
   sdlaudio_close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  EXPECT_LE(maxqueued, 70);  // 40 ms, up to 70 once a starved device grew the ring
+  EXPECT_TRUE(going) << "the device stopped taking sound";
   EXPECT_GE(restarts, 3) << "slot 2 was not restarted by the refill";
 
-  // The device's output: 10 ms windows from the first sound on, each counted
-  // by its zero crossings (300 Hz gives 6, 2 kHz gives 40).
+  // The device's output, the ring's silence (frames of exact zero) left out,
+  // in 10 ms windows from the first sound on, each counted by its zero
+  // crossings (300 Hz gives 6, 2 kHz gives 40).
   FILE *f = fopen(raw.c_str(), "rb");
   ASSERT_TRUE(f);
   std::vector<int16_t> out;
   int16_t frame[2];
-  while (fread(frame, sizeof frame, 1, f) == 1) out.push_back(frame[0]);
+  while (fread(frame, sizeof frame, 1, f) == 1)
+    if (frame[0] || frame[1]) out.push_back(frame[0]);
   fclose(f);
   size_t first = 0;
   while (first < out.size() && abs(out[first]) < 1000) first++;
@@ -100,9 +133,9 @@ TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
     kinds.push_back(k);
     (k == 'q' ? quiet : k == 'l' ? low : high)++;
   }
-  ASSERT_GE(kinds.size(), 100u) << "the device played less than a second";
   std::string seq(kinds.begin(), kinds.end());
-  EXPECT_LE(quiet, 2) << seq;  // (a host too busy to feed the device in time leaves a gap)
+  ASSERT_GE(kinds.size(), 100u) << "the device played less than a second: " << seq;
+  EXPECT_EQ(quiet, 0) << "the machine's own sound has no quiet window: " << seq;
   EXPECT_GE(high, 25) << seq;  // the 360 ms beep, less what the refill cuts off
   EXPECT_GE(low, 40) << seq;
   size_t h0 = seq.find('h'), h1 = seq.rfind('h');

@@ -16,7 +16,6 @@ class Mouse : public ::testing::Test {
  protected:
   void SetUp() override {
     PCOPT = pc_options{};
-    PCOPT.headless = true;
     PCOPT.max_ticks = 20000;  // a wait that never ends stops the run
     pc_reset();
     pc_mouse_present(true);

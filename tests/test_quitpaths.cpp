@@ -135,23 +135,11 @@ pid_t startgame(const session &s, const std::vector<std::string> &extra) {
   std::vector<std::string> av = {QUIN_BIN, "--data", QUIN_DATA_DIR, "--save", s.dir, "--script", "s.txt",
                                  "--seed", "3", "!"};
   av.insert(av.end(), extra.begin(), extra.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", s.x ? s.x->display.c_str() : "", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("SDL_VIDEODRIVER");
-    // the system's graphics libraries keep memory to the end; not ours to report
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    setpgid(0, 0);  // a signal for the session does not reach the test
-    if (chdir(s.dir.c_str()) != 0) _exit(127);
-    if (!freopen("stdout.txt", "w", stdout) || !freopen("stderr.txt", "w", stderr)) _exit(127);
-    std::vector<char *> cv;
-    for (auto &a : av) cv.push_back(&a[0]);
-    cv.push_back(nullptr);
-    execv(cv[0], cv.data());
-    _exit(127);
-  }
-  return pid;
+  // (the system's graphics libraries keep memory to the end; not ours to report)
+  return startprog(av,
+                   {"DISPLAY=" + (s.x ? s.x->display : std::string()), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=",
+                    "ASAN_OPTIONS=detect_leaks=0"},
+                   s.dir);
 }
 
 // Runs every session to its end: each is acted on once its dump is there.

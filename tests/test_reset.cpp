@@ -13,6 +13,7 @@
 #include "game/quin.h"
 #include "game/reset.h"
 #include "gfx/vga256.h"
+#include "platform/headless/headless.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/options.h"
@@ -48,12 +49,13 @@ std::string dumptext() {
 }
 
 // The fast start, the title left with space, a game played for 150 turns with
-// the ship steered and firing, then the fire until a key: most modules of the
-// program change state on the way. reset: program_reset after pc_reset.
+// the ship steered and firing, then the fire until a key, on the headless
+// machine: most modules of the program change state on the way. reset:
+// program_reset after pc_reset.
 outcome session(const std::string &dir, bool reset) {
   pc_reset();
+  pc_set_backend(headless_backend());
   if (reset) program_reset();
-  PCOPT.headless = true;
   PCOPT.data = QUIN_DATA_DIR;
   PCOPT.save = dir;
   PCOPT.max_ticks = 20000;  // a wait that never ends stops the run instead of hanging it

@@ -10,15 +10,10 @@
 #include "gfx/vga256.h"
 #include "platform/machine/power.h"
 #include "platform/pc.h"
+#include "tests/fixture_gfx.h"
 
-class Title : public ::testing::Test {
+class Title : public gfxtest {
  protected:
-  void SetUp() override {
-    pc_reset();
-    program_reset();
-    initVGA256();
-    setpages();
-  }
   // What "Speed: <name>" looks like when drawn on a clean screen.
   static void speedpicture(const char *nm, uint8_t *out) {
     uint8_t keep[64000];

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "game/reset.h"
@@ -215,25 +216,25 @@ TEST(Window, FullscreenWithoutAWindowManagerFillsTheScreen) {
   x.fbdir = scratchdir("xfb");
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
   std::string dir = scratchdir("fullscreen");
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", x.display.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    unsetenv("SDL_VIDEODRIVER");
-    if (!freopen("/dev/null", "w", stdout)) _exit(126);
-    execl(QUIN_BIN, QUIN_BIN, "--fullscreen", "--max-ticks", "2000", "--data", QUIN_DATA_DIR, "--save",
-          dir.c_str(), "!", (char *)nullptr);
-    _exit(127);
-  }
+  // (a tick limit far off: the run is ended once its screen was seen)
+  pid_t pid = startprog({QUIN_BIN, "--fullscreen", "--max-ticks", "24000", "--data", QUIN_DATA_DIR, "--save", dir, "!"},
+                        {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                         "ASAN_OPTIONS=detect_leaks=0"},
+                        dir);
   ASSERT_GT(pid, 0);
-  bool filled = false;
-  for (int i = 0; i < 80 && !filled; i++) {  // up to 8 s: the title is up within about one
+  // Until the screen fills or the game ends; the title is up within about a
+  // second, and two minutes mean the game hung.
+  bool filled = false, ended = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!filled && !ended && std::chrono::steady_clock::now() < end) {
     usleep(100000);
     filled = cornerslit(x.fbdir + "/Xvfb_screen0");
+    ended = waitpid(pid, nullptr, WNOHANG) == pid;
   }
-  kill(pid, SIGKILL);  // only its screen was wanted
-  waitpid(pid, nullptr, 0);
-  EXPECT_TRUE(filled) << "the screen's corners stay black: the window was not made fullscreen";
+  if (!ended) {
+    kill(pid, SIGKILL);  // only its screen was wanted
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_TRUE(filled) << "the screen's corners stay black: the window was not made fullscreen"
+                      << (ended ? ": the game ended\n" + readfile(dir + "/stderr.txt") : "");
 }

@@ -2,7 +2,6 @@
 // a desktop would: the PrintScreen key, and the window hidden and shown again.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,41 +25,31 @@ bool exists(const std::string &p) {
 
 // The game started live in dir on display, not waited for.
 pid_t startlive(const std::string &display, const std::string &dir, const std::vector<std::string> &args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the system's GL libraries keep memory to the end
-    setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1), dup2(out, 2);
-    std::vector<std::string> av = {QUIN_BIN, "--data", QUIN_DATA_DIR};
-    av.insert(av.end(), args.begin(), args.end());
-    std::vector<char *> cv;
-    for (auto &a : av) cv.push_back(&a[0]);
-    cv.push_back(nullptr);
-    execv(cv[0], cv.data());
-    _exit(127);
-  }
-  return pid;
+  std::vector<std::string> av = {QUIN_BIN, "--data", QUIN_DATA_DIR};
+  av.insert(av.end(), args.begin(), args.end());
+  // (the system's GL libraries keep memory to the end; not ours to report)
+  return startprog(av, {"DISPLAY=" + display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+                   dir);
 }
 
-// Waits up to secs for the game to end; its exit code, or -1 (killed then).
-int waitlive(pid_t pid, double secs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds((int)(secs * 1000));
+// A live game waits in real time, and a loaded machine may be slow to start
+// it: the waits below hold until what they wait for comes, and give up only
+// after this long, when the game must have hung.
+const auto HANG = std::chrono::minutes(1);
+
+// Waits for the game to end (killed when it hangs): what it left in dir.
+quinrun waitlive(pid_t pid, const std::string &dir) {
+  auto end = std::chrono::steady_clock::now() + HANG;
   int st = 0;
   while (waitpid(pid, &st, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > end) {
       kill(pid, SIGKILL);
       waitpid(pid, &st, 0);
-      return -1;
+      return collect(dir, -1);
     }
     usleep(20000);
   }
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return collect(dir, st);
 }
 
 // xdotool on the game's window (found by its title, waiting for it to map).
@@ -70,19 +59,34 @@ bool xdo(const std::string &display, const std::string &what) {
   return system(cmd.c_str()) == 0;
 }
 
-bool waitfor(const std::string &file, double secs) {
-  for (int i = 0; i < secs * 50; i++) {
-    if (exists(file)) return true;
+// Whether the game has ended (left for waitlive to collect).
+bool ended(pid_t pid) {
+  siginfo_t si{};
+  return waitid(P_PID, (id_t)pid, &si, WEXITED | WNOHANG | WNOWAIT) != 0 || si.si_pid != 0;
+}
+
+// Waits for the game to write a file (with a whole line that holds text,
+// when given); false when it ended (or hung) first.
+bool waitfor(const std::string &file, pid_t pid, const std::string &text = "") {
+  auto there = [&] {
+    if (text.empty()) return exists(file);
+    std::string s = readfile(file);
+    size_t at = s.find(text);
+    return at != std::string::npos && s.find('\n', at) != std::string::npos;
+  };
+  auto end = std::chrono::steady_clock::now() + HANG;
+  while (!there()) {
+    if (ended(pid) || std::chrono::steady_clock::now() > end) return there();
     usleep(20000);
   }
-  return exists(file);
+  return true;
 }
 
 }  // namespace
 
 // PrintScreen writes the picture of that moment, x3, and never reaches the
 // game; the record keeps it. The boot log stands still until a key, so the
-// picture is the script's shot of it.
+// picture is the script's shot of it; once it is written the player quits.
 TEST(WindowHost, PrintScreenWritesTheFrameOfItsMoment) {
   NEEDDATA();
   Xserver x;
@@ -90,11 +94,15 @@ TEST(WindowHost, PrintScreenWritesTheFrameOfItsMoment) {
   ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
   std::string dir = scratchdir("printscreen");
   writefile(dir, "s.txt", "150 shot boot.png\n");
-  pid_t pid = startlive(x.display, dir, {"--record", "rec.txt", "--script", "s.txt", "--max-ticks", "700"});
-  ASSERT_TRUE(waitfor(dir + "/boot.png", 10));
+  pid_t pid = startlive(x.display, dir, {"--record", "rec.txt", "--script", "s.txt"});
+  ASSERT_TRUE(waitfor(dir + "/boot.png", pid));
   EXPECT_TRUE(xdo(x.display, "windowfocus --sync key Print"));
-  ASSERT_EQ(waitlive(pid, 20), 3) << readfile(dir + "/out.txt");
-  std::string out = readfile(dir + "/out.txt"), rec = readfile(dir + "/rec.txt");
+  bool taken = waitfor(dir + "/stdout.txt", pid, "screenshot ");
+  kill(pid, SIGTERM);
+  quinrun r = waitlive(pid, dir);
+  ASSERT_TRUE(taken) << r.out << r.err;
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string out = r.out, rec = readfile(dir + "/rec.txt");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex("screenshot (\\S+/\\.local/share/quintrel95/screenshots/"
                                                    "quintrel-\\d{8}-\\d{6}\\.png)\n")))
@@ -119,35 +127,31 @@ TEST(WindowHost, PrintScreenWritesTheFrameOfItsMoment) {
 }
 
 // Hidden, the machine stops: no tick passes, no dump falls due, and it goes
-// on where it was when the window is shown again.
+// on where it was when the window is shown again. (The live clock's sums,
+// the hidden time left out of the machine's, are test_sdlpause.cpp's.)
 TEST(WindowHost, AHiddenWindowStopsTheClockAndResumes) {
   NEEDDATA();
   Xserver x;
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
   ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
   std::string dir = scratchdir("hidden");
-  writefile(dir, "s.txt", "200 dump a.txt\n700 dump b.txt\n");
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = startlive(x.display, dir, {"--script", "s.txt", "--max-ticks", "900", "!"});
-  ASSERT_TRUE(waitfor(dir + "/a.txt", 10));
+  writefile(dir, "s.txt", "200 dump a.txt\n1200 dump b.txt\n");
+  pid_t pid = startlive(x.display, dir, {"--script", "s.txt", "--max-ticks", "1400", "!"});
+  ASSERT_TRUE(waitfor(dir + "/a.txt", pid));
   ASSERT_TRUE(xdo(x.display, "windowunmap"));
-  auto hid = std::chrono::steady_clock::now();
-  // b falls due 2.5 s of the machine's time after a; hidden, 3 s go by without it
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // b falls due 5 s of the machine's time after a: a machine that ran on
+  // while hidden would write it within the 6 s the window stays away. (Only
+  // a window that took 5 s to go, the game missing it as long, could pass
+  // tick 1200 before it stopped.)
+  std::this_thread::sleep_for(std::chrono::seconds(6));
   EXPECT_FALSE(exists(dir + "/b.txt")) << "the machine ran on while hidden";
-  auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(system(("DISPLAY=" + x.display + " xdotool search --name \"^Quintrel'95$\" windowmap >/dev/null 2>&1")
                          .c_str()) == 0);
-  ASSERT_TRUE(waitfor(dir + "/b.txt", 10)) << "it did not go on";
-  EXPECT_EQ(waitlive(pid, 20), 3) << readfile(dir + "/out.txt");
-  auto end = std::chrono::steady_clock::now();
-  // a at tick 200 and b at 700, 2.5 s apart in the machine's time: the hidden
-  // time came on top, and the run took its 4.5 s and the hidden 3 s
-  double hidden = std::chrono::duration<double>(shown - hid).count();
-  double total = std::chrono::duration<double>(end - t0).count();
+  EXPECT_TRUE(waitfor(dir + "/b.txt", pid)) << "it did not go on";
+  quinrun r = waitlive(pid, dir);
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
   EXPECT_EQ(dumpvalue(dir + "/a.txt", "tick"), "200");
-  EXPECT_EQ(dumpvalue(dir + "/b.txt", "tick"), "700");
-  EXPECT_GT(total, 4.5 + hidden - 0.2);
+  EXPECT_EQ(dumpvalue(dir + "/b.txt", "tick"), "1200");
 }
 
 // The scaling and aspect settings in the window itself: integer scaling puts

@@ -93,18 +93,6 @@ static void terminal(int ch, dmachan &c) {
   }
 }
 
-bool dma_take(int ch, uint8_t *byte) {
-  dmachan &c = DMACH[ch & 3];
-  if (c.masked) return false;
-  uint32_t lin = ((uint32_t)c.page << 16) | c.addr;
-  bool toDevice = (c.mode & 0x0C) == 0x08;  // a read transfer: memory to device
-  *byte = toDevice && lin < PC_MEMSIZE ? MEM[lin] : 0xFF;
-  c.addr = c.mode & 0x20 ? (uint16_t)(c.addr - 1) : (uint16_t)(c.addr + 1);
-  c.count--;
-  if (c.count == 0xFFFF) terminal(ch, c);
-  return true;
-}
-
 size_t dma_take_run(int ch, uint8_t *out, size_t n) {
   dmachan &c = DMACH[ch & 3];
   size_t i = 0;
@@ -112,6 +100,7 @@ size_t dma_take_run(int ch, uint8_t *out, size_t n) {
     // The bytes up to the terminal count, with the channel in locals: the
     // stores into out could otherwise alias it.
     const uint32_t page = (uint32_t)c.page << 16;
+    // (a read transfer: memory to device)
     const bool toDevice = (c.mode & 0x0C) == 0x08, down = (c.mode & 0x20) != 0;
     const size_t k = std::min(n - i, (size_t)c.count + 1);
     uint16_t addr = c.addr;

@@ -7,11 +7,12 @@
 
 // ---- 8237 DMA controller (platform/dma.cpp)
 void dma_install();
-// One byte for a device on channel ch (0..3): false, and nothing moves, while
-// the channel is masked or has reached its terminal count.
-bool dma_take(int ch, uint8_t *byte);
-// Up to n bytes in a row for the DSP's sample loop: what dma_take would give
-// n times, stopping where it would first say false; returns how many.
+// Up to n bytes in a row for a device on channel ch (0..3), as the
+// controller hands them over one at a time: each moves the address (up or
+// down, wrapping inside the page) and counts down, an address above the
+// machine's memory or a write transfer gives FFh, and the terminal count
+// reloads an auto-initialised channel and masks any other. Stops where the
+// channel is masked; returns how many.
 size_t dma_take_run(int ch, uint8_t *out, size_t n);
 
 // ---- Sound Blaster DSP (platform/dsp.cpp)
