@@ -96,12 +96,46 @@ static void drawtable() {
   hline(91, 67, 138, 0);
 }
 
+// The table as the panel came up, and the result entered into it.
+static hsentry SEEN[10], ENTRY;
+static bool ENTERED;
+
+// A missing score file starts as the fresh table; one that is there stays.
+static long startfile(uint8_t *buf, long got) {
+  if (got >= 0) return -1;
+  hsentry t[10];
+  parsescores(buf, 0, t);
+  packscores(t, buf);
+  return HSFILE;
+}
+
+// The file as it is now (or, when it cannot be read now, the table as the
+// panel came up), with the result entered by the rule the panel showed it by.
+// The original wrote back the table it had read before the name was typed,
+// so a result another game saved meanwhile was lost; it is kept here.
+static long enterresult(uint8_t *buf, long got) {
+  hsentry t[10];
+  if (got >= 0) parsescores(buf, (size_t)got, t);
+  else memcpy(t, SEEN, sizeof t);
+  uint8_t i = ENTERED ? scorerow(t, ENTRY.score) : 10;
+  if (i < 10) {
+    memmove(&t[i + 1], &t[i], (9 - i) * sizeof(hsentry));
+    t[i] = ENTRY;
+  }
+  packscores(t, buf);
+  return HSFILE;
+}
+
 // Rows above the new entry show while the name is typed; the rest after Enter.
 // A result equal to an entry goes below it; the old tenth entry drops out.
 void dohighscore(uint8_t allow) {
   drawtable();
   hsentry t[10];
-  if (!readscores(t)) writescores(t);  // a missing file starts as the fresh table
+  uint8_t file[HSFILE];
+  const char *why = nullptr;
+  if (!readscores(t)) why = pc_updatesave("quintrel.sco", file, sizeof file, startfile);
+  if (why) notsaved(why);
+  memcpy(SEEN, t, sizeof SEEN);
   uint8_t at = allow ? scorerow(t, score) : 10;
   for (uint8_t i = 0; i < 10; i++) {
     if (i == at) {
@@ -126,7 +160,10 @@ void dohighscore(uint8_t allow) {
     SBplay(1, 1);
   }
   // If the file cannot be written the table still shows and the game goes on.
-  writescores(t);
+  ENTERED = at < 10;
+  if (ENTERED) ENTRY = t[at];
+  why = pc_updatesave("quintrel.sco", file, sizeof file, enterresult);
+  if (why) notsaved(why);
   if (QUITASKED) exitgame();  // the window was closed during the entry
   userinput(0);
 }

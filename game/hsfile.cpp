@@ -52,15 +52,22 @@ uint8_t readscores(hsentry *t) {
   return f != nullptr;
 }
 
+void packscores(const hsentry *t, uint8_t *buf) {
+  for (int i = 0; i < 10; i++) packentry(t[i], buf + i * HSREC);
+}
+
 // The original emptied the file and wrote it in place, so a crash or a full
 // disk could leave a truncated table, and a table it could not write was lost
 // without a word; the machine replaces it whole, or says why it could not.
 uint8_t writescores(const hsentry *t) {
   uint8_t buf[HSFILE];
-  for (int i = 0; i < 10; i++) packentry(t[i], buf + i * HSREC);
+  packscores(t, buf);
   const char *why = pc_savefile("quintrel.sco", buf, sizeof buf);
-  if (!why) return 1;
+  if (why) notsaved(why);
+  return !why;
+}
+
+void notsaved(const char *why) {
   fflush(stdout);
   fprintf(stderr, "high scores not saved: %s\n", why);
-  return 0;
 }

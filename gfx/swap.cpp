@@ -3,11 +3,12 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
+// The original opened the name with fopen "wb", writing through a link there
+// into the file it named; the machine writes the file at the name itself, whole
+// (pc_savefile), and refuses a FIFO or a directory in its place.
 void savescreen(const char *path) {
-  FILE *f = fopen(savepath(path), "wb");
-  if (!f) return;  // callers carry on; a later loadscreen of the name reports it
-  fwrite(SEGPTR(WORKPAGE), 1, PAGESIZE, f);
-  fclose(f);
+  // callers carry on; a later loadscreen of the name reports a file not written
+  (void)pc_savefile(path, SEGPTR(WORKPAGE), PAGESIZE);
 }
 
 // A short file replaces only as many bytes as it holds.

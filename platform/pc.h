@@ -142,7 +142,21 @@ bool pc_sound_heard();
 const char *datapath(const char *name);
 const char *savepath(const char *name);
 // Replaces the save directory's file `name` by the n bytes at data, so that it
-// is always the old or the new whole file (see platform/savefile.cpp). Returns
-// nullptr when done, else why not, naming the file; the old file is then as it
-// was. Called by the high-score table each time it writes the score file.
+// is always the old or the new whole file, without waiting for the disk (the
+// program's scratch: platform/machine/runtime.cpp): a link at the name is
+// replaced, not followed; a directory or a FIFO there is refused. Returns nullptr when done, else why not, naming the file; the old
+// file is then as it was. Called by savescreen each time it saves a swap file,
+// and by writescores (the table written whole where it stands).
 const char *pc_savefile(const char *name, const void *data, size_t n);
+// Rewrites the save directory's file `name` from what it holds now, for files
+// that other games sharing the directory rewrite too: under an advisory lock
+// on the file (waited for at most two seconds; without it past that, or where
+// the system keeps none), the file's first cap bytes are read into buf and
+// change(buf, got) is called, got -1 when there is no file to read; it leaves
+// the new contents in buf and returns their length, or -1 to leave the file as
+// it is. The file is replaced whole as pc_savefile replaces one, but a link at
+// the name is followed to its target (a table shared by a link stays shared).
+// Returns nullptr when done or left as it is, else why not, naming the file.
+// Called by the high-score table as it comes up (a missing file starts as the
+// fresh table) and as a result is entered (into the table as it is then).
+const char *pc_updatesave(const char *name, uint8_t *buf, size_t cap, long (*change)(uint8_t *buf, long got));

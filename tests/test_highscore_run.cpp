@@ -1,9 +1,11 @@
 // The high-score table on the machine: its panel and header, the rows that
-// wait until the name is entered, the blinking cursor and the sounds.
+// wait until the name is entered, the blinking cursor and the sounds; and the
+// file as other games sharing it leave it while the name is typed.
 #include <gtest/gtest.h>
 
 #include "game/front.h"
 #include "game/highscore.h"
+#include "platform/os/os.h"
 #include "tests/fixture_frontend.h"
 #include "tests/fixture_scores.h"
 
@@ -100,4 +102,90 @@ TEST_F(TableRun, CursorBlinks) {
   EXPECT_TRUE(texton(s.video, 91, y, "A", 14, 37));
   EXPECT_NE(s.video[y * 320 + 97], 37);  // the block has moved on
   EXPECT_EQ(std::string(name), "A.........");
+}
+
+namespace {
+
+// Another game sharing the save directory, played to the end as a process of
+// its own: it enters 410 for "AB" (at level 1, normal speed).
+const char *OTHERGAME =
+    "700 key space\n"
+    "800 mouse 320 170\n"
+    "900 down 1\n"
+    "2500 key esc\n"
+    "2600 up 1\n"
+    "3600 key x\n"
+    "3900 key space\n"
+    "4200 text ab\n"
+    "4250 key enter\n"
+    "4300 key space\n"
+    "4500 key q\n";
+
+std::string SHARED;       // the save directory the two games share
+quinrun OTHER;            // how the other game ended
+void playother(FILE *f) {  // the dump hook: the other game, from start to end, at the first dump
+  takesnap(f);
+  if (SNAPS.size() > 1) return;
+  std::string dir = scratchdir("othergame");
+  OTHER = runprog({QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", SHARED, "--script",
+                   writefile(dir, "s.txt", OTHERGAME), "--seed", "3", "--max-ticks", "9000", "!"},
+                  {}, dir);
+}
+
+std::string rowof(const std::vector<uint8_t> &file, int i) {
+  hsentry e;
+  unpackentry(file.data() + HSREC * i, e);
+  char b[40];
+  snprintf(b, sizeof b, "%s %06u %02d(%c)", e.name, e.score, e.level, e.mark);
+  return b;
+}
+
+}  // namespace
+
+// Two games, one save directory: the other saves its result while this one
+// types its name. Both results are in the file: this one entered into the
+// table as the other left it, by the rule the panel showed it by (300 goes
+// below the 300 already there); the panel still shows the rank this player saw.
+TEST_F(TableRun, AResultSavedWhileTheNameIsTypedStays) {
+  table();
+  SHARED = save.string();
+  pc_set_dump_hook(playother);
+  score = 300;
+  level = 2;
+  speed = 3;
+  int64_t t = now();
+  dumpat(t + 300);  // the name being typed
+  keyat(t + 320, 'm');
+  keyat(t + 330, 13, 0x1C);
+  dumpat(t + 400);
+  keyat(t + 420, ' ', 57);
+  dohighscore(1);
+  ASSERT_EQ(OTHER.code, 0) << OTHER.err;
+  std::vector<uint8_t> file = readbytes((save / "quintrel.sco").string());
+  ASSERT_EQ(file.size(), (size_t)HSFILE);
+  const char *rows[10] = {"AAAAAAAAAA 001000 01(N)", "BBBBBBBBBB 000900 02(N)", "CCCCCCCCCC 000800 03(N)",
+                          "DDDDDDDDDD 000700 04(N)", "EEEEEEEEEE 000600 05(N)", "FFFFFFFFFF 000500 06(N)",
+                          "AB........ 000410 01(N)", "GGGGGGGGGG 000400 07(N)", "HHHHHHHHHH 000300 08(N)",
+                          "M......... 000300 02(S)"};
+  for (int i = 0; i < 10; i++) EXPECT_EQ(rowof(file, i), rows[i]) << i;
+  ASSERT_EQ(SNAPS.size(), 2u);
+  EXPECT_TRUE(texton(SNAPS[1].video, 91, 72 + 8 * 8, "M......... 000300 02(S)", 1, 24)) << "the rank seen";
+  EXPECT_TRUE(texton(SNAPS[1].video, 91, 72 + 8 * 9, "IIIIIIIIII 000200 09(N)", 1, 24));
+}
+
+// Where the lock cannot be had (another game holds it past the wait), the
+// result is written all the same.
+TEST_F(TableRun, ALockNotHadStillWritesTheResult) {
+  table();
+  os_lock *held = os_lockfile((save / "quintrel.sco").string(), 0);
+  ASSERT_NE(held, nullptr);
+  score = 650;
+  keyat(now() + 300, 'z');
+  keyat(now() + 310, 13, 0x1C);
+  keyat(now() + 400, ' ', 57);
+  dohighscore(1);
+  os_unlock(held);
+  std::vector<uint8_t> file = readbytes((save / "quintrel.sco").string());
+  ASSERT_EQ(file.size(), (size_t)HSFILE);
+  EXPECT_EQ(rowof(file, 4).substr(0, 17), "Z......... 000650");
 }

@@ -3,8 +3,10 @@
 // systems leave it (a link to a shared table, a link planted at a temporary
 // name, directories and files that may not be written, a full disk, something
 // else in the way), and the file ends as the old or the new whole table, with
-// a line saying so when the new one could not be written. And a writer killed
-// at any moment leaves the old or the new table, never a part of one.
+// a line saying so when the new one could not be written. A writer killed at
+// any moment leaves the old or the new table, never a part of one, and the
+// next write clears what it left beside it. Games sharing the file keep each
+// other's results.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -225,6 +227,35 @@ TEST(SaveFile, EveryLayoutOfTheScoreFileEndsWithAWholeTableOrSaysWhy) {
          EXPECT_NE(r.err.find(notsaved + s + "/quintrel.sco: a directory is in the way"), std::string::npos)
              << r.err;
        }},
+      {"a chain of 40 links is followed, as far as the system reads one", false, false,
+       [](const std::string &s) {
+         placetable(s + "/../table.sco", 0644);
+         std::string to = "../table.sco";
+         for (int i = 1; i < 40; i++) {
+           fs::create_symlink(to, s + "/l" + std::to_string(i));
+           to = "l" + std::to_string(i);
+         }
+         fs::create_symlink(to, s + "/quintrel.sco");
+       },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readbytes(s + "/../table.sco"), after);
+         EXPECT_EQ(r.err.find(notsaved), std::string::npos) << r.err;
+       }},
+      {"a chain of 41 links is neither read nor written", false, false,
+       [](const std::string &s) {
+         placetable(s + "/../table.sco", 0644);
+         std::string to = "../table.sco";
+         for (int i = 1; i < 41; i++) {
+           fs::create_symlink(to, s + "/l" + std::to_string(i));
+           to = "l" + std::to_string(i);
+         }
+         fs::create_symlink(to, s + "/quintrel.sco");
+       },
+       [&](const std::string &s, const quinrun &r) {
+         EXPECT_EQ(readbytes(s + "/../table.sco"), before);
+         EXPECT_NE(r.err.find(notsaved + s + "/quintrel.sco: Too many levels of symbolic links"), std::string::npos)
+             << r.err;
+       }},
       {"a FIFO in the way is never opened", false, false,
        [](const std::string &s) { ASSERT_EQ(mkfifo((s + "/quintrel.sco").c_str(), 0666), 0); },
        [&](const std::string &s, const quinrun &r) {
@@ -261,13 +292,25 @@ TEST(SaveFile, EveryLayoutOfTheScoreFileEndsWithAWholeTableOrSaysWhy) {
   }
 }
 
+namespace {
+// The two tables a writer puts in turn, each the other's change.
+std::vector<uint8_t> TABLEA, TABLEB;
+long turnabout(uint8_t *buf, long got) {
+  const std::vector<uint8_t> &next = got == HSFILE && memcmp(buf, TABLEA.data(), HSFILE) == 0 ? TABLEB : TABLEA;
+  memcpy(buf, next.data(), HSFILE);
+  return HSFILE;
+}
+}  // namespace
+
 // A writer killed at random moments, over and over: the file is each time
-// the one whole table or the other.
+// the one whole table or the other. What the killed writers left beside it
+// (a new file not yet renamed) is gone after the next write, and only that:
+// a file of a writer still running, or of another name, stays.
 TEST(SaveFile, AWriterKilledAtAnyMomentLeavesAWholeTable) {
   std::string dir = scratchdir("killwrite");
-  std::vector<uint8_t> a = oldtable(), b = newtable(260);
+  TABLEA = oldtable(), TABLEB = newtable(260);
   std::string sco = dir + "/quintrel.sco";
-  writebytes(sco, a);
+  writebytes(sco, TABLEA);
   std::mt19937 rng(15);
   int kills = 0;
   for (int round = 0; round < 60; round++) {
@@ -275,9 +318,9 @@ TEST(SaveFile, AWriterKilledAtAnyMomentLeavesAWholeTable) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       PCOPT.save = dir;
-      for (unsigned n = 0;; n++) {
-        const std::vector<uint8_t> &t = n & 1 ? a : b;
-        if (pc_savefile("quintrel.sco", t.data(), t.size())) _exit(2);
+      for (;;) {
+        uint8_t buf[HSFILE];
+        if (pc_updatesave("quintrel.sco", buf, sizeof buf, turnabout)) _exit(2);
       }
     }
     usleep(200 + rng() % 5000);
@@ -286,7 +329,105 @@ TEST(SaveFile, AWriterKilledAtAnyMomentLeavesAWholeTable) {
     waitpid(pid, &st, 0);
     kills += WIFSIGNALED(st);
     std::vector<uint8_t> got = readbytes(sco);
-    ASSERT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
+    ASSERT_TRUE(got == TABLEA || got == TABLEB) << "round " << round << ": " << got.size() << " bytes";
   }
   EXPECT_EQ(kills, 60);
+  // one more left by a writer that is gone for certain, one of a writer still
+  // running (the test's parent), and names of other makes
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  writefile(dir, "quintrel.sco.new-" + std::to_string(gone) + "-1-0abcd", "x");
+  std::string running = "quintrel.sco.new-" + std::to_string(getppid()) + "-1-0abcd";
+  std::vector<std::string> stay = {"quintrel.sco", running, "quintrel.sco.new", "quintrel.sco.new-12-x"};
+  for (size_t i = 1; i < stay.size(); i++) writefile(dir, stay[i], "x");
+  PCOPT.save = dir;
+  uint8_t buf[HSFILE];
+  EXPECT_EQ(pc_updatesave("quintrel.sco", buf, sizeof buf, turnabout), nullptr);
+  PCOPT = pc_options{};
+  std::sort(stay.begin(), stay.end());
+  EXPECT_EQ(names(dir), stay);
+}
+
+// Two games, one save directory: the second plays a whole game and saves its
+// result while the first types its name (held there, its script used up but
+// its tick limit far off, until the test ends it with SIGTERM: the player's
+// quit, which keeps the name as typed). Both results are in the file, 410
+// each: the second's, saved first, and below it the first's.
+TEST(SaveFile, AResultSavedWhileAnotherGameTypesItsNameStays) {
+  NEEDDATA();
+  std::string top = scratchdir("pair"), save = top + "/save", first = top + "/first", second = top + "/second";
+  for (auto &d : {save, first, second}) fs::create_directory(d);
+  writebytes(save + "/quintrel.sco", oldtable());
+  std::string typing = std::string(NAMEGAME).substr(0, std::string(NAMEGAME).find("4200 ")) +
+                       "4200 text cd\n4300 dump typing.txt\n";
+  pid_t pid = startprog({QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", save, "--script",
+                         writefile(first, "s.txt", typing), "--seed", "3", "--max-ticks", "1000000000000", "!"},
+                        {}, first);
+  ASSERT_GT(pid, 0);
+  int st = 0;
+  for (int i = 0; i < 12000 && !fs::exists(first + "/typing.txt") && waitpid(pid, &st, WNOHANG) == 0; i++)
+    usleep(10000);
+  ASSERT_TRUE(fs::exists(first + "/typing.txt")) << "the first game never reached its name: " << readfile(first + "/stderr.txt");
+  quinrun other = playinto(second, save, false);
+  EXPECT_EQ(other.code, 0) << other.err;
+  kill(pid, SIGTERM);
+  waitpid(pid, &st, 0);
+  quinrun r = collect(first, st);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<uint8_t> t = readbytes(save + "/quintrel.sco"), old = oldtable();
+  ASSERT_EQ(t.size(), (size_t)HSFILE);
+  EXPECT_TRUE(std::equal(t.begin(), t.begin() + 6 * HSREC, old.begin()));
+  EXPECT_EQ(std::string(t.begin() + 6 * HSREC, t.begin() + 6 * HSREC + 10), "AB........");
+  EXPECT_EQ(std::string(t.begin() + 7 * HSREC, t.begin() + 7 * HSREC + 10), "CD........");
+  EXPECT_TRUE(std::equal(t.begin() + 8 * HSREC, t.end(), old.begin() + 6 * HSREC));
+}
+
+// A hundred pairs of games, the two of a pair sharing a save directory and
+// playing the same game but for the name, typed long after the table came
+// up, so that both read the table before either writes it: every pair's file
+// holds both results (410 each, the second below the first), whichever wrote
+// first. Twenty games run at a time.
+TEST(SaveFile, PairsOfGamesEndingTogetherKeepBothResults) {
+  NEEDDATA();
+  auto script = [](const char *who) {
+    return std::string("700 key space\n800 mouse 320 170\n900 down 1\n2500 key esc\n2600 up 1\n3600 key x\n"
+                       "3900 key space\n200000 text ") +
+           who + "\n200050 key enter\n200100 key space\n200300 key q\n";
+  };
+  const int pairs = 100, atonce = 10;
+  std::string top = scratchdir("pairs");
+  for (int first = 0; first < pairs; first += atonce) {
+    std::vector<std::pair<pid_t, std::string>> games;
+    for (int p = first; p < first + atonce; p++) {
+      std::string save = top + "/save" + std::to_string(p);
+      fs::create_directory(save);
+      writebytes(save + "/quintrel.sco", oldtable());
+      for (const char *who : {"aa", "bb"}) {
+        std::string dir = top + "/" + std::to_string(p) + who;
+        fs::create_directory(dir);
+        pid_t pid = startprog({QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", save, "--script",
+                               writefile(dir, "s.txt", script(who)), "--seed", "3", "--max-ticks", "300000", "!"},
+                              {}, dir);
+        ASSERT_GT(pid, 0);
+        games.push_back({pid, dir});
+      }
+    }
+    for (auto &g : games) {
+      int st = 0;
+      waitpid(g.first, &st, 0);
+      quinrun r = collect(g.second, st);
+      EXPECT_EQ(r.code, 0) << g.second << ": " << r.err;
+    }
+    for (int p = first; p < first + atonce; p++) {
+      std::vector<uint8_t> t = readbytes(top + "/save" + std::to_string(p) + "/quintrel.sco");
+      ASSERT_EQ(t.size(), (size_t)HSFILE) << "pair " << p;
+      std::string six(t.begin() + 6 * HSREC, t.begin() + 6 * HSREC + 2), seven(t.begin() + 7 * HSREC, t.begin() + 7 * HSREC + 2);
+      EXPECT_TRUE((six == "AA" && seven == "BB") || (six == "BB" && seven == "AA"))
+          << "pair " << p << ": rows 6 and 7 are " << six << " and " << seven;
+      std::vector<uint8_t> old = oldtable();
+      EXPECT_TRUE(std::equal(t.begin(), t.begin() + 6 * HSREC, old.begin())) << "pair " << p;
+      EXPECT_TRUE(std::equal(t.begin() + 8 * HSREC, t.end(), old.begin() + 6 * HSREC)) << "pair " << p;
+    }
+  }
 }

@@ -31,10 +31,11 @@ std::vector<int16_t> samples(const std::string &wav) {
 
 }  // namespace
 
-// Each line alone: what it sets, or the one warning it gives (with the
-// file and line) while the default stands.
+// Each file: what it sets, the warnings it gives (with the file and line)
+// while the default stands, and, where a row says, the file as the window's
+// size at exit writes it back.
 TEST(Settings, LinesGoodUnknownAndBad) {
-  struct { const char *text, *warning; bool (*holds)(); } cases[] = {
+  struct { const char *text, *warnings; bool (*holds)(); const char *after = nullptr; } cases[] = {
       {"volume = 40", "", [] { return PCOPT.volume == 40; }},
       {"  scaling=integer   # whole multiples", "", [] { return PCOPT.scaling == 1; }},
       {"scaling = smooth\r", "", [] { return PCOPT.scaling == 2; }},
@@ -62,23 +63,42 @@ TEST(Settings, LinesGoodUnknownAndBad) {
       {"window = 100x100", "q.cfg:1: window wants WIDTHxHEIGHT, from 320x240 to 16384x16384, not '100x100'; "
                            "using 960x720", [] { return PCOPT.winw == 960 && PCOPT.winh == 720; }},
       {"volume 40", "q.cfg:1: expected 'name = value'", [] { return PCOPT.volume == 100; }},
+      // a UTF-8 byte-order mark is no part of the first name, and stays at the start
+      {"\xEF\xBB\xBFvolume = 40\nwindow = 640x480\n", "", [] { return PCOPT.volume == 40 && PCOPT.winw == 640; },
+       "\xEF\xBB\xBFvolume = 40\nwindow = 800x600\n"},
+      {"\xEF\xBB\xBFwindow = 640x480", "", [] { return PCOPT.winw == 640; }, "\xEF\xBB\xBFwindow = 800x600"},
+      // a name given again: the last line is read, and the only one written back
+      {"volume = 40\nvolume = 60", "q.cfg:2: volume is given on lines 1 and 2; line 2 is used",
+       [] { return PCOPT.volume == 60; }},
+      {"window = 640x480\nvolume = 5\n# x\nwindow = 1024x768 # mine\nwindow = 1100x900\n",
+       "q.cfg:5: window is given on lines 1, 4 and 5; line 5 is used", [] { return PCOPT.winw == 1100; },
+       "volume = 5\n# x\nwindow = 800x600\n"},
+      {"volume = 40\nvolume = loud",
+       "q.cfg:2: volume is given on lines 1 and 2; line 2 is used\n"
+       "q.cfg:2: volume wants a whole number from 0 to 100, not 'loud'; using 100",
+       [] { return PCOPT.volume == 100; }},
+      // every line keeps its end, and a line added ends as the file's do
+      {"volume = 5\r\nwindow = 640x480\r\n# end\n", "", [] { return PCOPT.winw == 640 && PCOPT.volume == 5; },
+       "volume = 5\r\nwindow = 800x600\r\n# end\n"},
+      {"volume = 5\r\n", "", [] { return PCOPT.volume == 5; }, "volume = 5\r\nwindow = 800x600\r\n"},
+      {"volume = 5", "", [] { return PCOPT.volume == 5; }, "volume = 5\nwindow = 800x600\n"},
   };
   for (auto &c : cases) {
     std::vector<std::string> w = parsed(c.text);
-    if (*c.warning) {
-      ASSERT_EQ(w.size(), 1u) << c.text;
-      EXPECT_EQ(w[0], c.warning);
-    } else {
-      EXPECT_TRUE(w.empty()) << c.text << ": " << (w.empty() ? "" : w[0]);
-    }
+    std::string all;
+    for (auto &line : w) all += (all.empty() ? "" : "\n") + line;
+    EXPECT_EQ(all, c.warnings) << c.text;
     EXPECT_TRUE(c.holds()) << c.text;
+    if (c.after) {
+      EXPECT_EQ(settings_replace(c.text, "window", "800x600"), c.after) << c.text;
+    }
   }
   // lines are counted as the file has them, blank and comment lines too
-  std::vector<std::string> w = parsed("# top\n\nvolume = 20\r\nvolume = x\nwindow = 1x\n");
+  std::vector<std::string> w = parsed("# top\n\nvolume = 20\r\nscaling = x\nwindow = 1x\n");
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w[0].compare(0, 8, "q.cfg:4:"), 0) << w[0];
   EXPECT_EQ(w[1].compare(0, 8, "q.cfg:5:"), 0) << w[1];
-  EXPECT_EQ(PCOPT.volume, 20);  // a bad line keeps what an earlier good one set
+  EXPECT_EQ(PCOPT.volume, 20);  // a bad line leaves the good ones read
 }
 
 // The file as first written: every setting, each after its comment, and it

@@ -1,6 +1,7 @@
 // The host's entry point: takes the platform's own options, sets up the
 // machine and a backend, and starts the DOS program with the rest.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,31 @@
 #include "platform/host/live.h"
 #include "platform/host/options.h"
 #include "platform/host/places.h"
+#include "platform/host/replay.h"
 #include "platform/host/script.h"
 #include "platform/host/settings.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/events.h"
 #include "platform/machine/power.h"
+#include "platform/machine/quit.h"
 #include "platform/os/os.h"
 #include "platform/pc.h"
+
+// A quit asked for while the run is being set up (a signal as the settings, the
+// directories or a long script are read) has no contact point of the program's
+// to be taken at: the process ends here, with the code that quit would end it with.
+static void endifquit() {
+  if (pc_quitting()) pc_exit(0);
+}
+
+// After the program's own line for a fatal error ("Can't open GD file:
+// mwall.gd"), which names only the file: where the data set was looked for,
+// when it is not there.
+static void nodatanote() {
+  if (PC_EXITCODE != 1) return;
+  std::string why = places_nodata();
+  if (!why.empty()) fprintf(stderr, "quintrel: %s\n", why.c_str());
+}
 
 int main(int argc, char **argv) {
   os_binary_stdio();
@@ -34,19 +54,26 @@ int main(int argc, char **argv) {
     puts(PC_VERSION);
     return 0;
   }
+  pc_catch_signals();
+  atexit(nodatanote);
   // The backend's rules decide where the saves and the settings are.
   const pc_backend &backend = PC_HEADLESS ? headless_backend() : live_backend();
   places_settle(backend);
   settings_load(backend);
+  // --replay: the run as the file recorded it (arguments, seed, saves)
+  if (!replay_setup(backend, args, err)) {
+    fprintf(stderr, "quintrel: %s\n", err.c_str());
+    return 2;
+  }
   std::string note;
   if (!pc_check_dirs(err, note)) {
     fprintf(stderr, "quintrel: %s\n", err.c_str());
     return 1;
   }
   if (!note.empty()) fprintf(stderr, "quintrel: %s\n", note.c_str());
-  pc_catch_signals();
   pc_reset();
   host_attach();
+  endifquit();
   if (PC_HEADLESS) {
     if (!headless_start(err)) {
       fprintf(stderr, "quintrel: %s\n", err.c_str());
@@ -62,6 +89,9 @@ int main(int argc, char **argv) {
   // the game's hooks: the `dump` verb, and closing the window as the player's quit
   pc_set_dump_hook(dumpstate);
   pc_set_quit_hook(playerquit);
+  // the replay's events, or this run's recording; either way its end is the replay's
+  replay_start(args);
+  if (PC_HEADLESS) endifquit();  // (a live backend takes it at the program's first contact point)
   std::vector<char *> av;
   for (auto &a : args) av.push_back(&a[0]);
   av.push_back(nullptr);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host/gamepad.h"
-#include "platform/host/record.h"
+#include "platform/host/replay.h"
 #include "platform/host/screenshot.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/events.h"
@@ -30,7 +30,7 @@ static void hostevent(const pc_event &e) {
 
 void host_attach() {
   pad_install();
-  pc_set_host_hooks({hostevent, record_event});
+  pc_set_host_hooks({hostevent, replay_seen});  // the result and --record follow every event
 }
 
 static void onquit() { pc_request_quit(0); }

@@ -7,6 +7,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/options.h"
 #include "platform/host/options.h"
+#include "platform/host/replay.h"
 #include "platform/host/settings.h"
 
 // QUIN_VERSION: the project's version, given by the build (CMakeLists.txt).
@@ -41,7 +42,13 @@ const char *PC_HELP =
     "  --nosound       no audio device: the game runs silent\n"
     "  --nomouse       behave as if no mouse driver were installed\n"
     "  --env NAME=VAL  set a variable of the program's environment (e.g. BLASTER=A220 D1 T2)\n"
-    "  --record FILE   write the session's input as a script that --script replays\n"
+    "  --record FILE   write the session as a replay file (a script with a header) into FILE\n"
+    "                  (the window keeps every game in replays/ of the save directory)\n"
+    "  --replay FILE   play a replay: in the window on its recorded clock (space pauses,\n"
+    "                  + and - change the speed, ESC stops); with --headless as fast as it\n"
+    "                  can, printing its result (score=N level=N shots=N hits=N name=NAME);\n"
+    "                  its own arguments, seed and score table, saves in a scratch directory\n"
+    "                  (or in --save's)\n"
     "  --frame-log F   write a line per presented frame to F: milliseconds since start, audio queued\n"
     "  --headless      no window, no audio device, a virtual clock\n"
     "  --seed N        the time of day the program seeds its random numbers with\n"
@@ -78,7 +85,10 @@ const char *PC_HELP =
     "Exit codes: 0 the player quit, 1 a fatal error or no usable display or\n"
     "directory, 2 a bad option or script, 3 --max-ticks reached, 4 a wait that\n"
     "never ends, 5 a headless script used up while the program waits for input,\n"
-    "6 the display lost (after the player's quit).\n";
+    "6 the display lost (after the player's quit), 7 an output file (--audio-out,\n"
+    "--record, a dump, a shot, a screenshot) not written, where the run would\n"
+    "have ended with 0, 3 or 5: a line said which file and why, and what was\n"
+    "written of it is removed.\n";
 
 static bool number(const char *s, long long &v) {
   if (!s || !*s) return false;
@@ -93,6 +103,7 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
   PC_HEADLESS = false;
   help = version = false;
   progargs.clear();
+  REPLAY_FILE.clear();
   if (argc > 0) progargs.push_back(argv[0]);
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
@@ -121,6 +132,7 @@ bool pc_parse_options(int argc, char **argv, std::vector<std::string> &progargs,
     else if (a == "--script") { if (!value(PCOPT.script)) return false; }
     else if (a == "--audio-out") { if (!value(PCOPT.audio_out)) return false; }
     else if (a == "--record") { if (!value(PCOPT.record)) return false; }
+    else if (a == "--replay") { if (!value(REPLAY_FILE)) return false; }
     else if (a == "--frame-log") { if (!value(PCOPT.frame_log)) return false; }
     else if (a == "--env") {
       if (!value(v)) return false;

@@ -15,3 +15,8 @@ bool places_hasdata(const std::string &dir);
 // missing); a backend with none (headless) saves beside the data, so it never
 // reads the player's scores.
 void places_settle(const pc_backend &b);
+// When the data folder of the run holds no data set: a line saying where it
+// was looked for (the folders places_settle tried, or --data's); else "".
+// Called by main() as the program ends on a fatal error, after the program's
+// own line ("Can't open GD file: ..."), which names only the file.
+std::string places_nodata();

@@ -7,6 +7,7 @@
 #include "platform/machine/backend.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/options.h"
+#include "platform/machine/outfile.h"
 #include "platform/machine/power.h"
 #include "platform/os/os.h"
 #include "platform/host/places.h"
@@ -43,17 +44,25 @@ std::string screenshot_take() {
     for (int x = 0; x < 320 * K; x++)
       for (int c = 0; c < 3; c++) big[((size_t)y * 320 * K + x) * 3 + c] = rgb[((y / K) * 320 + x / K) * 3 + c];
   std::string f = freename(dir);
-  if (!png_write_rgb(f.c_str(), big.data(), 320 * K, 200 * K)) {
-    fprintf(stderr, "quintrel: no screenshot: cannot write %s\n", f.c_str());
-    return "";
-  }
+  if (!shot_write_rgb(f, big.data(), 320 * K, 200 * K, "the screenshot")) return "";
   printf("screenshot %s\n", f.c_str());
   fflush(stdout);
   return f;
 }
 
+bool shot_write_rgb(const std::string &file, const uint8_t *rgb, int w, int h, const char *what) {
+  FILE *f = pc_out_open(file, what);
+  if (!f) return false;
+  std::string why;
+  if (!png_write_stream(f, w, h, 3, rgb, nullptr, why)) {
+    pc_out_fail(f, why);
+    return false;
+  }
+  return pc_out_close(f);
+}
+
 void png_write_screen(const char *file) {
   std::vector<uint8_t> rgb(320 * 200 * 3);
   pc_screen_rgb(rgb.data());
-  if (!png_write_rgb(file, rgb.data(), 320, 200)) fprintf(stderr, "cannot write shot %s\n", file);
+  shot_write_rgb(file, rgb.data(), 320, 200, "the shot");
 }

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/os/os.h"
@@ -143,6 +142,12 @@ static bool parse_line(const std::string &line, std::vector<pc_event> &out, std:
   return true;
 }
 
+// The most a script may hold: its bytes as read, and the events they make
+// (a `text` line makes one a character): an hour of live play is some hundred
+// thousand; these keep a file that is no script from taking all memory.
+static const size_t SCRIPT_MAXBYTES = 64u << 20;
+static const size_t SCRIPT_MAXEVENTS = 4u << 20;
+
 bool script_parse(const std::string &text, std::vector<pc_event> &out, std::string &err) {
   std::istringstream in(text);
   std::string line;
@@ -160,23 +165,27 @@ bool script_parse(const std::string &text, std::vector<pc_event> &out, std::stri
       err = "script line " + std::to_string(n) + ": " + why;
       return false;
     }
+    if (out.size() > SCRIPT_MAXEVENTS) {
+      err = "script line " + std::to_string(n) + ": more than " + std::to_string(SCRIPT_MAXEVENTS) + " events";
+      return false;
+    }
   }
   return true;
 }
 
+// Read without blocking (a FIFO, a device such as /dev/zero refused at once)
+// and at most SCRIPT_MAXBYTES of it.
 bool script_load(const char *file, std::vector<pc_event> &out, std::string &err) {
   if (os_filekind(file) == OS_DIR) {
     err = std::string("cannot read script ") + file + ": it is a directory";
     return false;
   }
-  std::ifstream f(file, std::ios::binary);
-  if (!f) {
-    err = std::string("cannot read script ") + file;
+  std::string text, why;
+  if (!os_readsmall(file, text, why, SCRIPT_MAXBYTES, "a script")) {
+    err = "cannot read script " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return script_parse(ss.str(), out, err);
+  return script_parse(text, out, err);
 }
 
 std::string script_line(const pc_event &e) {

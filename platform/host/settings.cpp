@@ -143,32 +143,69 @@ int settings_option(int argc, char **argv, int i, std::string &err) {
 }
 
 // ---- the file's text ------------------------------------------------------------------
-void settings_parse(const std::string &file, const std::string &text, std::vector<std::string> &warnings) {
-  size_t at = 0;
-  int n = 0;
+// The byte-order mark some editors put at the start of a UTF-8 file: no part of
+// the first line.
+const char BOM[] = "\xEF\xBB\xBF";
+
+static size_t bomsize(const std::string &text) { return text.compare(0, 3, BOM) == 0 ? 3 : 0; }
+
+// The file's lines, each with its own line end ("\n", "\r\n", or none for a
+// last line without one), the byte-order mark left out.
+static std::vector<std::pair<std::string, std::string>> lines(const std::string &text) {
+  std::vector<std::pair<std::string, std::string>> v;
+  size_t at = bomsize(text);
   while (at < text.size()) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
+    if (end == std::string::npos) {
+      v.push_back({text.substr(at), ""});
+      break;
+    }
+    size_t cr = end > at && text[end - 1] == '\r' ? 1 : 0;
+    v.push_back({text.substr(at, end - cr - at), cr ? "\r\n" : "\n"});
     at = end + 1;
-    n++;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    line = trim(line);
+  }
+  return v;
+}
+
+// The name a "name = value" line sets ("" for none), and its value.
+static std::string nameof(const std::string &line, std::string *value = nullptr) {
+  std::string code = line.substr(0, line.find('#'));
+  size_t eq = code.find('=');
+  if (eq == std::string::npos) return "";
+  if (value) *value = trim(code.substr(eq + 1));
+  return trim(code.substr(0, eq));
+}
+
+void settings_parse(const std::string &file, const std::string &text, std::vector<std::string> &warnings) {
+  auto all = lines(text);
+  // A name given on more than one line: the last of them is the one read.
+  std::vector<std::vector<int>> on(sizeof SETTINGS / sizeof *SETTINGS);
+  for (size_t i = 0; i < all.size(); i++)
+    if (const setting *s = find(nameof(all[i].first))) on[s - SETTINGS].push_back((int)i + 1);
+  for (size_t i = 0; i < all.size(); i++) {
+    int n = (int)i + 1;
+    std::string line = trim(all[i].first.substr(0, all[i].first.find('#')));
     if (line.empty()) continue;
     std::string where = file + ":" + std::to_string(n) + ": ";
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) {
+    std::string value, name = nameof(line, &value);
+    if (line.find('=') == std::string::npos) {
       warnings.push_back(where + "expected 'name = value'");
       continue;
     }
-    std::string name = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     const setting *s = find(name);
     if (!s) {
       std::string known;
       for (auto &k : SETTINGS) known += std::string(known.empty() ? "" : ", ") + k.name;
       warnings.push_back(where + "unknown setting '" + name + "' (known: " + known + ")");
       continue;
+    }
+    const std::vector<int> &lns = on[s - SETTINGS];
+    if (n != lns.back()) continue;  // an earlier line of a name given again
+    if (lns.size() > 1) {
+      std::string list;
+      for (size_t k = 0; k < lns.size(); k++)
+        list += (k == 0 ? "" : k + 1 == lns.size() ? " and " : ", ") + std::to_string(lns[k]);
+      warnings.push_back(where + s->name + " is given on lines " + list + "; line " + std::to_string(n) + " is used");
     }
     if (given(s->name)) continue;  // the command line has the last word
     std::string before = s->show();
@@ -185,23 +222,24 @@ std::string settings_text() {
   return t;
 }
 
+// The original rewrote the first line of a name given twice (the read took the
+// last) and every line it rewrote lost its "\r"; here the line read is the one
+// set, the others of the name go, and every line keeps its own end.
 std::string settings_replace(const std::string &text, const std::string &name, const std::string &value) {
-  std::string out;
-  bool done = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    std::string code = line.substr(0, line.find('#'));
-    size_t eq = code.find('=');
-    if (!done && eq != std::string::npos && trim(code.substr(0, eq)) == name) {
-      line = name + " = " + value;
-      done = true;
-    }
-    out += line + "\n";
+  auto all = lines(text);
+  int last = -1;
+  for (size_t i = 0; i < all.size(); i++)
+    if (nameof(all[i].first) == name) last = (int)i;
+  std::string eol = all.empty() || all[0].second.empty() ? "\n" : all[0].second;  // the file's own
+  std::string out = text.substr(0, bomsize(text));
+  for (size_t i = 0; i < all.size(); i++) {
+    if ((int)i == last) out += name + " = " + value + all[i].second;
+    else if (nameof(all[i].first) != name) out += all[i].first + all[i].second;
   }
-  if (!done) out += name + " = " + value + "\n";
+  if (last < 0) {
+    if (!all.empty() && all.back().second.empty()) out += eol;  // a last line without an end gets one
+    out += name + " = " + value + eol;
+  }
   return out;
 }
 

@@ -15,13 +15,17 @@ int settings_option(int argc, char **argv, int i, std::string &err);
 
 // Applies the lines of a settings file (named file in the warnings) to PCOPT,
 // except what the command line gave. An unknown name or a bad value adds one
-// warning "FILE:LINE: ..." and keeps the default.
+// warning "FILE:LINE: ..." and keeps the default. A name given on more than
+// one line is read from the last of them, with a warning naming them all. A
+// UTF-8 byte-order mark at the start is no part of the first line.
 void settings_parse(const std::string &file, const std::string &text, std::vector<std::string> &warnings);
 // The whole file as first written: every setting with its comment and its
 // value as PCOPT holds it now.
 std::string settings_text();
-// text with its "name = value" line set to value (appended when missing);
-// the other lines, comments included, as they were.
+// text with its "name = value" line set to value: the last line of the name,
+// the one the read takes (the name's other lines go), or a line appended when
+// there is none, ended as the file's lines are; the other lines, comments,
+// line ends ("\n" or "\r\n") and a byte-order mark as they were.
 std::string settings_replace(const std::string &text, const std::string &name, const std::string &value);
 // Writes text to file through a temporary file beside it and a rename, so a
 // reader never sees half a file. False with a reason in err.

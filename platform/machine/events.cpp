@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/outfile.h"
 
 static std::deque<pc_event> EVENTS;  // kept in tick order
 static void (*DUMP_HOOK)(FILE *);
@@ -49,14 +50,12 @@ void pc_dump(FILE *f) {
   fprintf(f, "tick=%lld\n", (long long)(NOW / PC_SCRIPTTICK));
 }
 
+// One of the player's outputs (outfile.h): a file refused or not written says so.
 static void write_dump(const std::string &file) {
-  FILE *f = fopen(file.c_str(), "w");
-  if (!f) {
-    fprintf(stderr, "cannot write dump %s\n", file.c_str());
-    return;
-  }
+  FILE *f = pc_out_open(file, "the dump");
+  if (!f) return;
   pc_dump(f);
-  fclose(f);
+  pc_out_close(f);
 }
 
 static void apply_event(const pc_event &e) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/outfile.h"
 #include "platform/pc.h"
 #include "platform/os/os.h"
 
@@ -87,8 +88,35 @@ std::string saveplace(const char *name) {
   return buf;
 }
 
+// The program's own scratch (the swap files): neither a link followed nor the
+// disk made to wait for it.
 const char *pc_savefile(const char *name, const void *data, size_t n) {
-  return os_replace_file(saveplace(name), data, n);
+  return os_replace_file(saveplace(name), data, n, 0);
+}
+
+// Long enough for any other game's read and rewrite; a game that holds the
+// lock longer (stopped, or hung) is not waited for.
+static const int SAVELOCK_MS = 2000;
+// A save file longer than this is none of the program's.
+static const size_t SAVEREAD_MAX = 1 << 20;
+
+const char *pc_updatesave(const char *name, uint8_t *buf, size_t cap, long (*change)(uint8_t *buf, long got)) {
+  static std::string why;
+  std::string file = saveplace(name), text;
+  os_lock *lock = os_lockfile(file, SAVELOCK_MS);
+  long got = -1;  // no file to read: what stands there (if anything) is left to the replacement to refuse
+  if (os_filekind(file) == OS_FILE) {
+    if (!os_readsmall(file, text, why, SAVEREAD_MAX, "a save file")) {
+      os_unlock(lock);
+      return why.c_str();
+    }
+    got = (long)std::min(text.size(), cap);
+    memcpy(buf, text.data(), (size_t)got);
+  }
+  long n = change(buf, got);
+  const char *failed = n < 0 ? nullptr : os_replace_file(file, buf, (size_t)n, OS_FOLLOW | OS_DURABLE);
+  os_unlock(lock);
+  return failed;
 }
 
 bool pc_sound_heard() {
@@ -115,6 +143,7 @@ void pc_exit(int code, unsigned max_drain_ms) {
   }
   exiting = true;
   if (code == 0 && pc_quit_code()) code = pc_quit_code();  // the player's way out, for a lost display
+  code = pc_out_finish(code);  // the outputs' last blocks; one that failed is exit code 7
   if (PCOPT.exit_report)
     fprintf(stderr, "exit %d: timer divisor %u, vector 1Ch %s\n", code, pc_pit_divisor(),
             pc_vector1c_is_bios() ? "restored" : "still hooked");

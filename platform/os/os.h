@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -39,16 +40,50 @@ std::string os_lasterror();
 // when it cannot; too long a file is "too long for WHAT", with the limit.
 bool os_readsmall(const std::string &path, std::string &text, std::string &err, size_t limit, const char *what);
 // Replaces the file at path whole, so that it is always the old or the new
-// whole file: a link is followed to its target, a new file is made beside it
-// under a name of its own (never following a link planted there), given the
-// old file's mode, flushed and renamed over it, and the folder flushed after.
-// Where no file can be made in that folder, the old one is rewritten in place
-// when it may be written. Returns null when done, else "PATH: REASON"; the old
-// file is then as it was. Called by pc_savefile and by the settings writer.
-const char *os_replace_file(const std::string &path, const void *data, size_t n);
+// whole file: a new file is made beside it under a name of its own
+// (TARGET.new-PID-SERIAL-XXXXX, never following a link planted there), given
+// the old file's mode, written and renamed over it. OS_FOLLOW: a link at path
+// is followed to its target, which is replaced (the link stays); without it
+// the link itself is replaced. OS_DURABLE: the new file and the folder are
+// flushed to the disk before it returns. Such new files left by a writer
+// that was killed (its process gone) are removed first. Where no file can be
+// made in that folder, the old one is rewritten in place when it may be
+// written. Returns null when done, else "PATH: REASON"; the old file is then
+// as it was. Called by pc_savefile (the swap files: neither flag), by
+// pc_updatesave (the score file) and by the settings writer (both flags).
+enum { OS_FOLLOW = 1, OS_DURABLE = 2 };
+const char *os_replace_file(const std::string &path, const void *data, size_t n, int how = OS_FOLLOW | OS_DURABLE);
+
+// Opens an output file the player named (--audio-out, --record, a dump, a
+// shot, a screenshot) for writing in binary, made when missing and emptied
+// when there, without ever blocking: what is not a regular file at path (a
+// directory, a FIFO, a device, a socket) is refused, never opened for long,
+// but for the system's null device (/dev/null: the output thrown away); a
+// link is followed. Returns the stream, else null with err "PATH: REASON"
+// ("not a regular file", "a directory is in the way", the system's words).
+// Called by pc_out_open, the one opener of such files.
+FILE *os_create(const std::string &path, std::string &err);
+// Removes the regular file at path (nothing else: not a device, not what a
+// link names); false when there is none or it cannot. Called by pc_out_* for
+// an output whose writing failed.
+bool os_remove(const std::string &path);
+
+// An advisory lock that programs sharing a folder take round a read and
+// rewrite of one of its files, so that two never interleave: waits at most
+// timeout_ms for it and returns it, or null when it could not be had in time
+// (or the folder cannot be opened, or the system keeps no such locks); the
+// caller then goes on without it. The lock is on the folder the file (its
+// links followed) lies in, not the file, which a rewrite replaces; it leaves
+// nothing on the disk and is let go by os_unlock or when the process ends.
+// Called by pc_updatesave round the score file's read and rewrite.
+struct os_lock;
+os_lock *os_lockfile(const std::string &path, int timeout_ms);
+void os_unlock(os_lock *lock);  // null: nothing
 
 // The console's quit signals (POSIX: SIGTERM, SIGINT, SIGHUP as the terminal
-// closes, SIGQUIT) call fn, which must be safe in a signal handler. Called by
+// closes, SIGQUIT) call fn, which must be safe in a signal handler; and a
+// write to a standard output whose reader is gone (a closed pipe) is a failed
+// write, never the end of the process (POSIX: SIGPIPE ignored). Called by
 // main() before the backend starts, so a window library leaves them to us.
 void os_catch_quit(void (*fn)());
 // Standard input and output carry bytes unchanged (no line-end translation).

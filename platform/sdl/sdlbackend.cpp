@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/host/live.h"
+#include "platform/host/record.h"
 #include "platform/machine/options.h"
 #include "platform/pc.h"
 #include "platform/sdl/sdlaudio.h"
@@ -25,6 +26,7 @@
 #include "platform/sdl/sdlmonitor.h"
 #include "platform/sdl/sdlpace.h"
 #include "platform/sdl/sdlpause.h"
+#include "platform/sdl/sdlreplay.h"
 #include "platform/sdl/sdlwindow.h"
 #include "platform/sdl/sdlx11.h"
 #include "platform/sound/sound.h"
@@ -37,6 +39,7 @@ static bool sdl_heard() { return true; }  // set only with an audio device open
 // process; this thread waits for that.
 static void sdl_shutdown() {
   sdlx11_shutdown(PC_EXITCODE);
+  sdlreplay_end();  // a replay's last screen waits for a key
   handover_quit();
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -89,6 +92,9 @@ bool sdl_start(std::string &err) {
     b.audio_queued_ms = sdl_audio_queued;
     b.sound_heard = sdl_heard;
   }
+  // a replay plays on its own clock and input; a live game is kept in replays/
+  if (sdlreplay_on()) sdlreplay_table(b);
+  else record_every_game();
   sdlclock_start();
   pc_set_backend(b);
   return true;

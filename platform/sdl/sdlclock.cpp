@@ -6,6 +6,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/sdl/sdlpause.h"
+#include "platform/sdl/sdlreplay.h"
 
 static std::chrono::steady_clock::time_point T0;
 
@@ -18,11 +19,12 @@ int64_t sdl_ns() {
 // In whole seconds and the rest: nanoseconds times PC_PITHZ would leave 64
 // bits after two hours and eight minutes of play.
 int64_t sdl_now() {
-  int64_t n = pause_now(sdl_ns());
+  int64_t n = sdlreplay_time(pause_now(sdl_ns()));
   return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000;
 }
 
 void sdl_wait_until(int64_t t) {
+  if (sdlreplay_on()) return sdlreplay_wait(t);
   pause_hold();
   int64_t now = sdl_now();
   if (now >= t) return;

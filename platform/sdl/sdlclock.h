@@ -12,9 +12,10 @@ void sdlclock_start();
 // window's fitting and its pauses. Any thread.
 int64_t sdl_ns();
 // The machine's clock in PIT periods: real time, less the time the window
-// was hidden. The backend's `now`; called by the machine and by the input
-// (sdlinput) to stamp each event.
+// was hidden (a replay's: at its speed, less its pauses; sdlreplay.h). The
+// backend's `now`; called by the machine and by the input (sdlinput) to stamp
+// each event.
 int64_t sdl_now();
 // The backend's `wait_until`: the machine's thread sleeps until the clock
-// reaches t (held while the window is hidden).
+// reaches t (held while the window is hidden, or a replay paused).
 void sdl_wait_until(int64_t t);

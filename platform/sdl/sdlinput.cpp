@@ -13,6 +13,7 @@
 #include "platform/sdl/sdlclock.h"
 #include "platform/sdl/sdlkeys.h"
 #include "platform/sdl/sdlpad.h"
+#include "platform/sdl/sdlreplay.h"
 #include "platform/sdl/sdlwindow.h"
 
 static SDL_Window *WIN;
@@ -30,7 +31,7 @@ static void padpost(pc_evkind k, int a, int b) { post(k, a, b); }
 void sdlinput_start(SDL_Window *win) {
   WIN = win;
   SDL_StartTextInput();
-  if (PCOPT.grab) GRABBED = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+  if (PCOPT.grab && !sdlreplay_on()) GRABBED = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
   else SDL_ShowCursor(SDL_DISABLE);  // the game never shows a pointer
   sdlpad_start(padpost);
 }
@@ -137,6 +138,7 @@ static bool regrab(const SDL_MouseButtonEvent &b, bool down) {
 }
 
 void sdlinput_event(const SDL_Event &e) {
+  if (sdlreplay_event(e)) return;  // a replay takes the player's input for its own keys
   if (sdlpad_event(e)) return;
   switch (e.type) {
     case SDL_QUIT:

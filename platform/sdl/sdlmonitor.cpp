@@ -12,6 +12,7 @@
 #include "platform/sdl/sdlhandover.h"
 #include "platform/sdl/sdlinput.h"
 #include "platform/sdl/sdlpace.h"
+#include "platform/sdl/sdlreplay.h"
 #include "platform/sdl/sdlwindow.h"
 #include "platform/sdl/sdlx11.h"
 
@@ -75,6 +76,7 @@ void sdlmonitor_run() {
   for (;;) {
     if (waitevent(&e)) events(e);
     if (!monitor()) break;
+    sdlreplay_look();
     sdlfit_look(sdl_window(), sdl_redraw);
   }
 }

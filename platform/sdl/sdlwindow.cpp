@@ -10,6 +10,7 @@
 #include "platform/sdl/sdlfit.h"
 #include "platform/sdl/sdlpace.h"
 #include "platform/sdl/sdlpause.h"
+#include "platform/sdl/sdlreplay.h"
 #include "platform/sdl/sdlshot.h"
 #include "platform/sdl/sdlx11.h"
 #include "platform/view/viewscale.h"
@@ -81,6 +82,7 @@ bool sdlwindow_draw(const char *shot) {
   SDL_Rect dst;
   sdl_screenrect(&dst);
   sdldraw_picture(dst);
+  sdlreplay_overlay(REN, dst);
   if (shot) sdlshot_write(REN, shot);
   SDL_RenderPresent(REN);
   sdlpace_log();

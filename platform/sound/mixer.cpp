@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/machine/outfile.h"
 #include "platform/pc.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sounddev.h"
@@ -180,7 +181,14 @@ void sound_devices_install() {
   static bool hooked;
   if (!hooked) {
     hooked = true;
-    atexit(closeatexit);
+    atexit(closeatexit);       // however the process ends
+    pc_out_atend(closeatexit);  // and before pc_exit settles the exit code by the file
+  }
+  static bool told;
+  if (PCOPT.nosound && !PCOPT.audio_out.empty() && !told) {
+    told = true;
+    fprintf(stderr, "quintrel: --audio-out %s has no effect with --nosound: no sound is made\n",
+            PCOPT.audio_out.c_str());
   }
   sound_devices_close();  // the last session's file, whole
   uint16_t base;
@@ -195,9 +203,7 @@ void sound_devices_install() {
   DSPBUF.clear();
   MIXFROM = MIXTO = 0;
   DCL = DCR = dcblock{};
-  if (!PCOPT.nosound && !PCOPT.audio_out.empty()) {
-    MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);
-    if (!MIXWAV) fprintf(stderr, "cannot write %s\n", PCOPT.audio_out.c_str());
-  }
+  if (!PCOPT.nosound && !PCOPT.audio_out.empty())
+    MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);  // a file refused says so
   pc_add_clockuser({mixclock, mixnext, sound_busy});
 }

@@ -1,8 +1,10 @@
 // The headless audio sink: the mixed output as a 16-bit stereo WAV file. The
 // header is brought up to date after every block, so the file is whole
-// whichever way the run ends.
+// whichever way the run ends. The file is one of the player's outputs
+// (platform/machine/outfile.h): a write that fails ends it, said and removed.
 #include <cstdio>
 
+#include "platform/machine/outfile.h"
 #include "platform/sound/sounddev.h"
 
 static FILE *WAVFILE;
@@ -17,6 +19,13 @@ static void put16(uint8_t *p, uint16_t v) {
   p[1] = (uint8_t)(v >> 8);
 }
 
+// Whether the writes so far reached the file; the file is gone when not.
+static bool written() {
+  if (pc_out_check(WAVFILE)) return true;
+  WAVFILE = nullptr;
+  return false;
+}
+
 static void writeheader(int rate) {
   uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
                    16, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0,
@@ -27,6 +36,7 @@ static void writeheader(int rate) {
   put16(h + 32, 4);
   put32(h + 40, WAVBYTES);
   fwrite(h, 1, sizeof h, WAVFILE);
+  written();
 }
 
 static void patchsizes() {
@@ -39,15 +49,16 @@ static void patchsizes() {
   fseek(WAVFILE, 40, SEEK_SET);
   fwrite(b, 1, 4, WAVFILE);
   fseek(WAVFILE, end, SEEK_SET);
+  written();
 }
 
 bool wavout_open(const char *path, int rate) {
   wavout_close();
-  WAVFILE = fopen(path, "wb");
+  WAVFILE = pc_out_open(path, "the sound");
   if (!WAVFILE) return false;
   WAVBYTES = 0;
   writeheader(rate);
-  return true;
+  return WAVFILE != nullptr;
 }
 
 void wavout_write(const int16_t *stereo, int frames) {
@@ -58,6 +69,7 @@ void wavout_write(const int16_t *stereo, int frames) {
     int k = 0;
     for (; k < (int)sizeof buf / 2 && done < frames * 2; k++, done++) put16(buf + 2 * k, (uint16_t)stereo[done]);
     fwrite(buf, 1, (size_t)k * 2, WAVFILE);
+    if (!written()) return;
     WAVBYTES += (uint32_t)k * 2;
   }
   patchsizes();
@@ -66,6 +78,6 @@ void wavout_write(const int16_t *stereo, int frames) {
 void wavout_close() {
   if (!WAVFILE) return;
   patchsizes();
-  fclose(WAVFILE);
+  if (WAVFILE) pc_out_close(WAVFILE);
   WAVFILE = nullptr;
 }

@@ -3,10 +3,11 @@
 # and UndefinedBehaviorSanitizer into build-fuzz/ and runs each one briefly
 # (FUZZ_SECONDS, 12 by default), the targets side by side, as many at once as
 # there are cores. Fails on any finding.
-# FUZZ_SECONDS=60 tests/fuzz/run-brief.sh for a longer run.
+# FUZZ_SECONDS=60 tests/fuzz/run-brief.sh for a longer run; FUZZ_OUT=DIR builds
+# elsewhere than build-fuzz/.
 set -eu
 cd "$(dirname "$0")/../.."
-out=build-fuzz
+out=${FUZZ_OUT:-build-fuzz}
 secs=${FUZZ_SECONDS:-12}
 cxx=${FUZZ_CXX:-clang++-14}
 command -v "$cxx" >/dev/null || cxx=clang++
@@ -32,11 +33,12 @@ together() {
 
 compile() {  # one object of the readers' library, when its source or a header is newer
   local src=$1 obj="$out/obj/$(basename "$1" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/host/script.h platform/machine platform/host/gamepad.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/host/script.h platform/host/replayfile.h platform/machine platform/host/gamepad.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
 }
-objsrc=(gfx/*.cpp game/hsfile.cpp platform/host/script.cpp platform/host/scripthost.cpp platform/os/posix.cpp tests/fuzz/fuzzpc.cpp)
+objsrc=(gfx/*.cpp game/hsfile.cpp platform/host/script.cpp platform/host/scripthost.cpp platform/host/replayfile.cpp
+        platform/os/posix.cpp tests/fuzz/fuzzpc.cpp)
 objs=()
 for src in "${objsrc[@]}"; do objs+=("$out/obj/$(basename "$src" .cpp).o"); done
 printf '%s\n' "${objsrc[@]}" | together compile
@@ -55,6 +57,8 @@ seeds() {  # a few valid inputs to start from
                  printf '5 key #\n6 text a#b\n7 key left\n' >"$d/b"
                  printf '1 pad leftx -32768\n2 padbutton dpup 1\n3 screenshot\n' >"$d/c" ;;
     fuzz_resentry) printf '\000\006\006' >"$d/a"; seq 1 300 >>"$d/a" ;;
+    fuzz_replay) printf '# replay version=quintrel 1.0.0\n# replay data=0123456789abcdef\n# replay seed=7\n# replay arg=!\n# replay arg=a%%25b%%0A\n# replay env=BLASTER=A220 D1\n# replay nomouse=1\n# replay scores=51756e00ff\n150 key space\n160 text ab\n# replay end=900\n# replay exit=0\n# replay result=score=10 level=1 shots=2 hits=1 name=AB\n' >"$d/a"
+                 printf '# replay version=v\n# replay data=ffffffffffffffff\n# replay seed=4294967295\n# replay scores=none\n5 mouse 639 199\n' >"$d/b" ;;
   esac
 }
 
