@@ -2,15 +2,19 @@
 # Installs the Debian packages that the build needs (as root), or prints the
 # exact command and stops. "play" needs the game's build; "web" adds the
 # browser build (./web); "webtest" the headless browser and npm its tests
-# need; "test" all of it and the test tools.
+# need; "scores" the score server's libraries; "test" all of it and the test tools.
 set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev libx11-dev espeak-ng)
 what=${1:-play}
 case $what in web|webtest|test) want+=(emscripten dpkg-dev debian-archive-keyring) ;; esac
+case $what in win|test) want+=(g++-mingw-w64-x86-64 wine wine64 zip dpkg-dev debian-archive-keyring) ;; esac
 case $what in webtest|test)
   want+=(chromium)
   command -v npm >/dev/null 2>&1 || want+=(npm)  # Node may come with its own npm
+esac
+case $what in scores|test)  # quintrel-scores (server/), its tests on SQLite and PostgreSQL, curl for its load test
+  want+=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql curl) ;;
 esac
 if [ "$what" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth

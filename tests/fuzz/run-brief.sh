@@ -33,12 +33,12 @@ together() {
 
 compile() {  # one object of the readers' library, when its source or a header is newer
   local src=$1 obj="$out/obj/$(basename "$1" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/host/script.h platform/host/replayfile.h platform/machine platform/host/gamepad.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find gfx platform/pc.h tests/fuzz game/highscore.h platform/host/script.h platform/host/replayfile.h platform/machine platform/host/gamepad.h server/upload.h -newer "$obj" -name '*.h' 2>/dev/null)" ]; then
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
 }
 objsrc=(gfx/*.cpp game/hsfile.cpp platform/host/script.cpp platform/host/scripthost.cpp platform/host/replayfile.cpp
-        platform/os/posix.cpp tests/fuzz/fuzzpc.cpp)
+        platform/os/posix.cpp tests/fuzz/fuzzpc.cpp server/upload.cpp)
 objs=()
 for src in "${objsrc[@]}"; do objs+=("$out/obj/$(basename "$src" .cpp).o"); done
 printf '%s\n' "${objsrc[@]}" | together compile
@@ -59,6 +59,8 @@ seeds() {  # a few valid inputs to start from
     fuzz_resentry) printf '\000\006\006' >"$d/a"; seq 1 300 >>"$d/a" ;;
     fuzz_replay) printf '# replay version=quintrel 1.0.0\n# replay data=0123456789abcdef\n# replay seed=7\n# replay arg=!\n# replay arg=a%%25b%%0A\n# replay env=BLASTER=A220 D1\n# replay nomouse=1\n# replay scores=51756e00ff\n150 key space\n160 text ab\n# replay end=900\n# replay exit=0\n# replay result=score=10 level=1 shots=2 hits=1 name=AB\n' >"$d/a"
                  printf '# replay version=v\n# replay data=ffffffffffffffff\n# replay seed=4294967295\n# replay scores=none\n5 mouse 639 199\n' >"$d/b" ;;
+    fuzz_upload) printf '# replay version=quintrel 1.0.0\n# replay data=0123456789abcdef\n# replay seed=7\n150 key space\n# replay end=900\n# replay exit=0\n# replay result=score=10 level=1 shots=2 hits=1 name=AB\n' >"$d/a"
+                 printf 'boot\nscore=12340 level=3 shots=210 hits=96 ticks=5 name=NAME\n' >"$d/b"; printf '4294967295' >"$d/c" ;;
   esac
 }
 
@@ -77,5 +79,5 @@ fuzz() {  # builds one target and runs it; its log in build-fuzz/TARGET.log
   fi
   echo "$t: $(grep -E '^stat::number_of_executed_units' "$out/$t.log" || true)"
 }
-printf '%s\n' tests/fuzz/fuzz_*.cpp | together fuzz
+printf '%s\n' tests/fuzz/fuzz_*.cpp tests/server/fuzz_upload.cpp | together fuzz
 echo "fuzz targets clean"
