@@ -3,6 +3,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <direct.h>
+#define mkdir(path, mode) _mkdir(path)  // (folders there have no mode)
+#endif
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,10 @@
 // Parsing and rendering of the sound and tune sources.
 #include "tools/sounddesc.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +17,9 @@
 #include "tools/textsrc.h"
 #include "tools/refuse.h"
 
+#ifndef _WIN32
 extern char **environ;
+#endif
 
 bool parseblocks(const std::string &path, std::vector<SoundBlock> &out, std::string &err) {
   std::string text;
@@ -84,12 +88,19 @@ bool speak(Ctx &c, const std::string &args, const std::string &text, const std::
   std::vector<char *> av;
   for (auto &a : argv) av.push_back(&a[0]);
   av.push_back(nullptr);
+#ifdef _WIN32
+  // The data set is built on Linux, where espeak-ng is (scripts/deps.sh);
+  // a Windows build of quintool converts and packs, but speaks no voices.
+  return c.fail("the voices need espeak-ng, which this Windows build of quintool does not run: "
+                "build the data set on Linux");
+#else
   pid_t pid;
   if (posix_spawnp(&pid, "espeak-ng", nullptr, nullptr, av.data(), environ))
     return c.fail("cannot run espeak-ng (install it with scripts/deps.sh)");
   int st = 0;
   waitpid(pid, &st, 0);
   if (!WIFEXITED(st) || WEXITSTATUS(st)) return c.fail("espeak-ng failed");
+#endif
   std::vector<float> s, r;
   int rate;
   std::string e;

@@ -1,6 +1,6 @@
 // The operating system's seam: the few calls the host needs that differ
-// between systems, in one header, with one file for each system (posix.cpp
-// now). Everything else of the host is portable C++. Paths are UTF-8 and
+// between systems, in one header, with one file for each system (posix.cpp,
+// windows.cpp). Everything else of the host is portable C++. Paths are UTF-8 and
 // use '/', which every system takes.
 #pragma once
 #include <cstddef>

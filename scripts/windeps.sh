@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The libraries the Windows build links, cross-compiled with MinGW-w64 from
+# Debian's own source packages, of the versions the native build links: SDL2
+# (the window, the sound device, the pads), zlib and libpng (the PNG shots),
+# libsamplerate (the mixer), the Nuked OPL3 core of adplug with its CNemuopl
+# wrapper (the FM chip). Fetched with `apt-get source` through a private apt
+# configuration (a deb-src entry for the machine's archive), as
+# scripts/webdeps.sh does, so the machine's own sources stay as they are.
+# All static: the game is one quintrel.exe needing only the system's DLLs.
+#
+#   scripts/windeps.sh DIR    puts include/ and lib/ (and SDL2's cmake files)
+#                             under DIR; a second run with the same versions
+#                             and this same script does nothing
+set -eu
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
+host=x86_64-w64-mingw32
+# the POSIX thread model's compilers: std::thread needs it (the win32 one has none)
+cc=$host-gcc-posix cxx=$host-g++-posix
+command -v "$cxx" >/dev/null || { echo "windeps: no $cxx (scripts/deps.sh win installs it)" >&2; exit 1; }
+
+# source package = the binary package whose installed version we match
+pkgs=(zlib:zlib1g libpng1.6:libpng16-16 libsamplerate:libsamplerate0 adplug:libadplug-dev libsdl2:libsdl2-dev)
+want="recipe=$(sha256sum "$0" | cut -c1-12) compiler=$("$cxx" -dumpversion) "  # a change to either builds them again
+for p in "${pkgs[@]}"; do
+  v=$(dpkg-query -W -f='${source:Version}' "${p#*:}" 2>/dev/null || true)
+  [ -n "$v" ] || { echo "windeps: ${p#*:} is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
+  want+="${p%%:*}=$v "
+done
+stamp=$dir/built.txt
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$dir/lib/libnemuopl.a" ] &&
+   [ -f "$dir/lib/libSDL2.a" ] && [ -f "$dir/include/adplug/nukedopl.h" ]; then exit 0; fi
+
+# ---- fetch ------------------------------------------------------------------------
+apt=$dir/apt
+mkdir -p "$apt/lists/partial" "$dir/src"
+suites=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+key=/usr/share/keyrings/debian-archive-keyring.gpg
+{
+  echo "deb-src [signed-by=$key] http://deb.debian.org/debian $suites main"
+  echo "deb-src [signed-by=$key] http://deb.debian.org/debian $suites-updates main"
+  echo "deb-src [signed-by=$key] http://deb.debian.org/debian-security $suites-security main"
+} >"$apt/sources.list"
+opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+      -o "Dir::State::Lists=$apt/lists" -o Dir::State::status=/var/lib/dpkg/status -o APT::Sandbox::User=root)
+apt-get "${opts[@]}" -q update >"$apt/update.log" 2>&1 || { cat "$apt/update.log" >&2; exit 1; }
+srcdir() { ls -d "$dir/src/$1"-[0-9]*/ 2>/dev/null | head -1; }
+for p in "${pkgs[@]}"; do
+  name=${p%%:*} v=$(dpkg-query -W -f='${source:Version}' "${p#*:}")
+  [ -n "$(srcdir "$name")" ] && [ -f "$dir/src/$name.version" ] && [ "$(cat "$dir/src/$name.version")" = "$v" ] && continue
+  rm -rf "$dir/src/$name"-[0-9]* "$dir/src/$name"_*
+  # the installed version when the archive still has it, else the archive's
+  # newest of the same upstream release (a security revision the source
+  # mirror lacks: a packaging fix, the same code)
+  got=""
+  for try in "$v" $(apt-cache "${opts[@]}" showsrc "$name" | sed -n 's/^Version: //p' | sort -rV); do
+    [ "${try%-*}" = "${v%-*}" ] || continue
+    if (cd "$dir/src" && apt-get "${opts[@]}" -q source "$name=$try" >"$apt/source-$name.log" 2>&1); then got=$try; break; fi
+  done
+  [ -n "$got" ] || { echo "windeps: cannot fetch the source of $name $v" >&2; cat "$apt/source-$name.log" >&2; exit 1; }
+  echo "$v" >"$dir/src/$name.version"
+done
+
+# ---- build ------------------------------------------------------------------------
+# The same optimisation as Debian's own build and no fast-math: the sound and
+# the pictures come out bit for bit as the native ones.
+cflags=(-O2 -DNDEBUG)
+inc=$dir/include lib=$dir/lib obj=$dir/obj
+rm -rf "$inc" "$lib" "$obj" "$dir/share" "$dir/bin"
+mkdir -p "$inc/adplug" "$lib" "$obj"
+compile() {  # NAME SRCDIR FLAGS... -- FILES...
+  local name=$1 src=$2; shift 2
+  local fl=() pids=() f c
+  while [ "$1" != -- ]; do fl+=("$1"); shift; done
+  shift
+  mkdir -p "$obj/$name"
+  for f in "$@"; do
+    c=$cc; case $f in *.cpp) c=$cxx ;; esac
+    "$c" "${cflags[@]}" "${fl[@]}" -c "$src/$f" -o "$obj/$name/$(basename "$f").o" & pids+=($!)
+  done
+  for c in "${pids[@]}"; do wait "$c" || { echo "windeps: $name did not compile" >&2; exit 1; }; done
+  rm -f "$lib/lib$name.a"
+  "$host-ar" rcs "$lib/lib$name.a" "$obj/$name"/*.o
+}
+
+# SDL2, the longest, by its own configure in the background while the small
+# ones compile. Static only; its cmake files name the system libraries it needs.
+sdl=$(srcdir libsdl2)
+mkdir -p "$obj/sdl2"
+(cd "$obj/sdl2" && "$sdl/configure" --host=$host --prefix="$dir" --disable-shared --enable-static \
+   CC=$cc CFLAGS="${cflags[*]}" >configure.log 2>&1 &&
+ make -j"$(nproc)" >make.log 2>&1 && make install >install.log 2>&1) &
+sdlpid=$!
+
+z=$(srcdir zlib)
+compile z "$z" -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c \
+  gzread.c gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+cp "$z/zlib.h" "$z/zconf.h" "$inc/"
+p=$(srcdir libpng1.6)
+cp "$p/scripts/pnglibconf.h.prebuilt" "$inc/pnglibconf.h"
+cp "$p/png.h" "$p/pngconf.h" "$inc/"
+compile png16 "$p" -I"$inc" -DPNG_ARM_NEON_OPT=0 -- png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c \
+  pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
+s=$(srcdir libsamplerate)
+# (Windows is LLP64: a long is 4 bytes there too)
+cat >"$obj/config.h" <<'H'
+#define CPU_CLIPS_NEGATIVE 0
+#define CPU_CLIPS_POSITIVE 0
+#define CPU_IS_BIG_ENDIAN 0
+#define CPU_IS_LITTLE_ENDIAN 1
+#define HAVE_LRINT 1
+#define HAVE_LRINTF 1
+#define HAVE_STDBOOL_H 1
+#define HAVE_STDINT_H 1
+#define ENABLE_SINC_FAST_CONVERTER 1
+#define PACKAGE "libsamplerate"
+#define VERSION "0.2.2"
+#define SIZEOF_INT 4
+#define SIZEOF_LONG 4
+H
+# the mixer's converter only, as in the browser build
+compile samplerate "$s/src" -DHAVE_CONFIG_H -I"$obj" -I"$s/include" -- samplerate.c src_linear.c src_sinc.c src_zoh.c
+cp "$s/include/samplerate.h" "$inc/"
+a=$(srcdir adplug)
+cp "$a/src/nemuopl.h" "$a/src/opl.h" "$a/src/nukedopl.h" "$inc/adplug/"
+compile nemuopl "$a/src" -- nemuopl.cpp nukedopl.c
+
+if ! wait $sdlpid; then
+  for f in configure make install; do [ -f "$obj/sdl2/$f.log" ] && tail -30 "$obj/sdl2/$f.log" >&2; done
+  echo "windeps: SDL2 did not build (its logs are in $obj/sdl2/)" >&2
+  exit 1
+fi
+echo "$want" >"$stamp"
+echo "windeps: built $want"
