@@ -43,6 +43,7 @@ async function measure(label, ms) {
            '--disable-quic'] });
   const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
   await page.goto(process.argv[2] || 'http://127.0.0.1:8095/');
+  await page.click('#start', { timeout: 60000 });  // the page's start, once its files are in
   await page.waitForFunction(() => window.quintrel && window.quintrel.status().ready);
   await sleep(500);
   await page.keyboard.press('Space');  // the boot log's key; the splashes take some 9 s

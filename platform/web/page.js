@@ -1,7 +1,11 @@
 // The page's side of the browser build (emscripten --pre-js): the program's
 // arguments, the save folder on the browser's storage, the canvas and its
 // sharp scaling, the listeners, the sound's sink, the read-only hook
-// window.quintrel, and what the page shows when the program ends.
+// window.quintrel, touch play, the page's notices and what it shows when the
+// program ends. The page's loader (index.html) runs this script once per run
+// of the program, each run in a scope of its own with a fresh Module:
+// window.quinPage holds what lasts across runs (the notices said, the
+// animation frame asked for, the signal that removes a run's listeners).
 'use strict';
 var QUINRATE = 44100;          // the mixer's rate (platform/sound.h)
 var QUINRINGMS = 60;           // the most sound queued
@@ -9,6 +13,17 @@ var QUINQUANTUM = 128;         // frames a worklet renders at a call
 Module.arguments = ['--data', '/data', '--save', '/save'];
 Module.quinReady = false;
 Module.quinLines = [];         // what the program printed, for its last word
+
+var quinPage = window.quinPage = window.quinPage || {said: {}, raf: 0, listeners: null};
+// A line under the picture, said once for the page whatever the runs.
+function quinNotice(key, text) {
+  if (quinPage.said[key]) return;
+  quinPage.said[key] = text;
+  var n = document.getElementById('notice');
+  if (!n) return;
+  n.textContent = Object.keys(quinPage.said).map(function(k) { return quinPage.said[k]; }).join(' \u00b7 ');
+  n.style.display = '';
+}
 
 Module.print = function(line) { Module.quinLines.push(line); console.log(line); };
 Module.printErr = function(line) { Module.quinLines.push(line); console.warn(line); };
@@ -20,7 +35,14 @@ function quinMemoryOnly(why) {
   quinPersist = false;
   console.warn('quintrel: the browser keeps no storage for this page (' + why +
                '); the high scores last until the page is closed');
+  quinNotice('storage', 'high scores will not be kept: ' + why);
 }
+// cb once what was written to the save folder is in IndexedDB.
+function quinSettled(cb) {
+  if (!quinPersist || (!quinSyncing && !quinSyncAgain)) return cb();
+  setTimeout(function() { quinSettled(cb); }, 20);
+}
+
 // Writes the save folder to IndexedDB; called after every file written there
 // is closed or renamed into it. One sync at a time; a write meanwhile syncs
 // again after it. The program runs on while a sync waits for the database, so
@@ -82,7 +104,7 @@ function quinWatchSaves() {
 var quinCanvas, quinCtx, quinSmall, quinSmallCtx, quinImage, quinSharp, quinSharpCtx;
 var quinSize = '';
 function quinDraw() {
-  requestAnimationFrame(quinDraw);
+  quinPage.raf = requestAnimationFrame(quinDraw);
   var dpr = window.devicePixelRatio || 1;
   var w = Math.max(1, Math.round(quinCanvas.clientWidth * dpr));
   var h = Math.max(1, Math.round(quinCanvas.clientHeight * dpr));
@@ -100,8 +122,11 @@ function quinDraw() {
   if (quinSharp.width !== 320 * k) { quinSharp.width = 320 * k; quinSharp.height = 200 * k; }
   quinSharpCtx.imageSmoothingEnabled = false;
   quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * k, 200 * k);
-  quinCtx.fillStyle = '#000';
-  quinCtx.fillRect(0, 0, w, h);
+  // the borders only when the canvas is new: the picture covers its own place each frame
+  if (resized) {
+    quinCtx.fillStyle = '#000';
+    quinCtx.fillRect(0, 0, w, h);
+  }
   quinCtx.imageSmoothingEnabled = true;
   quinCtx.imageSmoothingQuality = 'medium';
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
@@ -225,16 +250,29 @@ function quinStartAudio() {
   if (quinAudioTried || QUIN.ended) return;
   quinAudioTried = true;
   var AC = window.AudioContext || window.webkitAudioContext;
-  var ctx;
+  var ctx, boot = window.quinBoot;
   try {
-    ctx = new AC({sampleRate: QUINRATE, latencyHint: 'interactive'});
+    // the loader's, made in the gesture that started the run
+    if (boot && boot.ctx) { ctx = boot.ctx; boot.ctx = null; }
+    else if (boot && boot.ctxError) throw new Error(boot.ctxError);
+    else ctx = new AC({sampleRate: QUINRATE, latencyHint: 'interactive'});
   } catch (e) {
     console.warn('quintrel: no sound (' + e.message + ')');
+    quinNotice('sound', 'no sound device (' + e.message + ')');
     return;
   }
   var started = function(a) {
     QUIN.audio = a;
-    if (QUIN.hiddenAt === null) ctx.resume();
+    if (QUIN.hiddenAt === null) {
+      var p = ctx.resume();
+      // a context the browser keeps suspended after the gesture: no sound
+      var look = function() {
+        if (QUIN.audio === a && !QUIN.ended && QUIN.hiddenAt === null && ctx.state === 'suspended')
+          quinNotice('sound', 'no sound device: the browser keeps the sound stopped');
+      };
+      if (p && p.catch) p.catch(function() {});
+      setTimeout(look, 1500);
+    }
   };
   var script = function(why) {
     if (why) console.warn('quintrel: no audio worklet (' + why + '); the sound goes through a script processor');
@@ -260,11 +298,31 @@ function quinFullscreen() {
   var p = document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen();
   if (p && p.catch) p.catch(function() {});
 }
+function quinLive() { return Module.quinReady && !QUIN.ended; }
+function quinKey(name) {
+  return name.length === 1 ? ccall('web_text', 'number', ['string'], [name])
+                           : ccall('web_key', 'number', ['string'], [name]);
+}
+// A finger's speed on the picture, as a trackpad's: canvas pixels of the
+// pointer for one of the finger's. Kept in the browser (localStorage).
+var QUINSPEEDKEY = 'quintrel.touchspeed';
+function quinTouchSpeed() {
+  var v = NaN;
+  try { v = Number(localStorage.getItem(QUINSPEEDKEY)); } catch (e) { /* no storage: the default */ }
+  return v >= 0.5 && v <= 6 ? v : 2;
+}
+// The page's listeners for this run; the last run's are removed.
 function quinListen() {
-  var c = quinCanvas;
+  if (quinPage.listeners) quinPage.listeners.abort();
+  var ac = quinPage.listeners = new AbortController();
+  var on = function(target, type, fn, passive) {
+    target.addEventListener(type, fn, passive === false ? {passive: false, signal: ac.signal} : {signal: ac.signal});
+  };
+  var c = document.getElementById('screen');
   var dpr = function() { return window.devicePixelRatio || 1; };
-  window.addEventListener('keydown', function(e) {
-    if (!Module.quinReady || QUIN.ended) return;
+  var typed = document.getElementById('typed');
+  on(window, 'keydown', function(e) {
+    if (!quinLive() || e.target === typed) return;
     quinStartAudio();
     if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
       e.preventDefault();
@@ -272,19 +330,18 @@ function quinListen() {
       return;
     }
     if (e.ctrlKey || e.metaKey || e.altKey) return;  // the browser's own shortcuts
-    var took = e.key.length === 1 ? ccall('web_text', 'number', ['string'], [e.key])
-                                  : ccall('web_key', 'number', ['string'], [e.key]);
-    if (took && e.key !== 'F12') e.preventDefault();
+    if (e.target && e.target.tagName === 'BUTTON' && (e.key === ' ' || e.key === 'Enter')) return;
+    if (quinKey(e.key) && e.key !== 'F12') e.preventDefault();
   });
-  c.addEventListener('mousemove', function(e) {
-    if (!Module.quinReady) return;
+  on(c, 'mousemove', function(e) {
+    if (!quinLive()) return;
     if (document.pointerLockElement === c)
       Module._web_motion(Math.round(e.movementX * dpr()), Math.round(e.movementY * dpr()), c.width, c.height);
     else Module._web_pointer(Math.round(e.offsetX * dpr()), Math.round(e.offsetY * dpr()), c.width, c.height);
   });
-  c.addEventListener('mousedown', function(e) {
+  on(c, 'mousedown', function(e) {
     e.preventDefault();
-    if (!Module.quinReady || QUIN.ended) return;
+    if (!quinLive()) return;
     quinStartAudio();
     c.focus();
     if (document.pointerLockElement !== c && c.requestPointerLock) {
@@ -295,33 +352,190 @@ function quinListen() {
     }
     Module._web_button(e.button, 1);
   });
-  window.addEventListener('mouseup', function(e) {
-    if (Module.quinReady && !QUIN.ended) Module._web_button(e.button, 0);
+  on(window, 'mouseup', function(e) {
+    if (quinLive()) Module._web_button(e.button, 0);
   });
-  c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-  c.addEventListener('wheel', function(e) { e.preventDefault(); }, {passive: false});
-  document.addEventListener('visibilitychange', function() { QUIN.visibility(document.hidden); });
+  // The browser takes the first ESC under pointer capture for itself: the
+  // hint line says so.
+  on(document, 'pointerlockchange', function() {
+    var note = document.getElementById('controls');
+    if (document.pointerLockElement === c) {
+      quinPage.locked = true;
+    } else if (quinPage.locked) {
+      quinPage.locked = false;
+      if (note && quinLive()) note.textContent = 'ESC releases the mouse; press again to end the game';
+    }
+  });
+  on(c, 'contextmenu', function(e) { e.preventDefault(); });
+  on(c, 'wheel', function(e) { e.preventDefault(); }, false);
+
+  // Touch: the first finger steers by its motion, as on a trackpad, and is
+  // the left button while it is down (held, it fires; a tap is a click); a
+  // second finger is the right button (the nuke).
+  var t = {first: null, second: null, x: 0, y: 0, rx: 0, ry: 0};
+  on(c, 'touchstart', function(e) {
+    e.preventDefault();  // no mouse events made up from it, no scrolling
+    if (!quinLive()) return;
+    quinStartAudio();
+    for (var i = 0; i < e.changedTouches.length; i++) {
+      var f = e.changedTouches[i];
+      if (t.first === null) {
+        t.first = f.identifier; t.x = f.clientX; t.y = f.clientY;
+        Module._web_button(0, 1);
+      } else if (t.second === null) {
+        t.second = f.identifier;
+        Module._web_button(2, 1);
+      }
+    }
+  }, false);
+  on(c, 'touchmove', function(e) {
+    e.preventDefault();
+    if (!quinLive()) return;
+    for (var i = 0; i < e.changedTouches.length; i++) {
+      var f = e.changedTouches[i];
+      if (f.identifier !== t.first) continue;
+      var k = quinTouchSpeed() * dpr();
+      var dx = (f.clientX - t.x) * k + t.rx, dy = (f.clientY - t.y) * k + t.ry;
+      var ix = Math.trunc(dx), iy = Math.trunc(dy);
+      t.rx = dx - ix; t.ry = dy - iy;  // the fractions carry to the next move
+      t.x = f.clientX; t.y = f.clientY;
+      if (ix || iy) Module._web_motion(ix, iy, c.width, c.height);
+    }
+  }, false);
+  var lift = function(e) {
+    e.preventDefault();
+    for (var i = 0; i < e.changedTouches.length; i++) {
+      var id = e.changedTouches[i].identifier;
+      if (id === t.first) {
+        t.first = null; t.rx = t.ry = 0;
+        if (quinLive()) Module._web_button(0, 0);
+      } else if (id === t.second) {
+        t.second = null;
+        if (quinLive()) Module._web_button(2, 0);
+      }
+    }
+  };
+  on(c, 'touchend', lift, false);
+  on(c, 'touchcancel', lift, false);
+
+  // the buttons a touch player has no key for
+  var keys = document.querySelectorAll('#touchbar button[data-key]');
+  for (var i = 0; i < keys.length; i++) {
+    on(keys[i], 'click', function(e) {
+      if (!quinLive()) return;
+      quinStartAudio();
+      quinKey(e.currentTarget.getAttribute('data-key'));
+    });
+  }
+  var speed = document.getElementById('speed');
+  if (speed) {
+    speed.value = quinTouchSpeed();
+    on(speed, 'input', function() {
+      try { localStorage.setItem(QUINSPEEDKEY, String(speed.value)); } catch (e) { /* for this page only */ }
+    });
+  }
+
+  // The on-screen keyboard for the name: a hidden field whose typing goes
+  // the keys' way (web_text for characters, web_key for Enter, Backspace and
+  // ESC). Its value stays one space, so that Backspace always has something
+  // to delete and is seen.
+  if (typed) {
+    typed.value = ' ';
+    on(typed, 'keydown', function(e) {
+      e.stopPropagation();
+      if (!quinLive()) return;
+      if (e.key === 'Enter' || e.key === 'Backspace' || e.key === 'Escape') {
+        e.preventDefault();
+        quinKey(e.key);
+        if (e.key !== 'Backspace') typed.blur();
+      }
+    });
+    on(typed, 'beforeinput', function(e) {
+      if (!quinLive()) return;
+      if (e.inputType === 'insertText' && e.data) { e.preventDefault(); quinKey(e.data); }
+      else if (e.inputType === 'deleteContentBackward') { e.preventDefault(); quinKey('Backspace'); }
+      else if (e.inputType === 'insertLineBreak') { e.preventDefault(); quinKey('Enter'); typed.blur(); }
+    });
+    // what a keyboard composed without a cancellable beforeinput
+    on(typed, 'input', function(e) {
+      if (e.isComposing) return;
+      var v = typed.value;
+      typed.value = ' ';
+      if (quinLive() && v.length > 1) ccall('web_text', 'number', ['string'], [v.slice(1)]);
+    });
+    on(typed, 'compositionend', function() {
+      var v = typed.value;
+      typed.value = ' ';
+      if (quinLive() && v.length > 1) ccall('web_text', 'number', ['string'], [v.slice(1)]);
+    });
+    var open = function() { typed.value = ' '; typed.focus(); };
+    document.getElementById('keyboard').addEventListener('click', open);
+    document.getElementById('done').addEventListener('click', function() {
+      if (quinLive()) quinKey('Enter');
+      typed.blur();
+    });
+  }
+
+  on(document, 'visibilitychange', function() { QUIN.visibility(document.hidden); });
   var fs = document.getElementById('fullscreen');
-  if (fs) fs.addEventListener('click', quinFullscreen);
+  if (fs) on(fs, 'click', quinFullscreen);
+  var again = document.getElementById('again');
+  if (again) on(again, 'click', quinAgain);
+}
+
+// On a touch device, once a game is over the name's keyboard is offered (the
+// game-over screens end in the name entry when the score is high enough).
+function quinWatchGame() {
+  if (!document.body.classList.contains('touch')) return;
+  var was = '0';
+  var id = setInterval(function() {
+    if (!quinLive()) { clearInterval(id); document.body.classList.remove('naming'); return; }
+    var m = /(?:^|\n)gameover=(\d+)/.exec(UTF8ToString(Module._web_dump()));
+    var over = m ? m[1] : '0';
+    if (over !== was) {
+      was = over;
+      document.body.classList.toggle('naming', over !== '0');
+      var typed = document.getElementById('typed');
+      if (over !== '0' && typed) { typed.value = ' '; typed.focus(); }
+    }
+  }, 500);
 }
 
 // ---- what the page shows -------------------------------------------------------------
 function quinShow(which, text) {
-  var msg = document.getElementById('message');
-  quinCanvas.style.display = which === 'canvas' ? '' : 'none';
-  if (msg) {
-    msg.style.display = which === 'canvas' ? 'none' : '';
-    if (text !== undefined) msg.textContent = text;
-  }
+  quinCanvas.style.display = which === 'canvas' || which === 'ended' ? '' : 'none';
+  if (window.quinPanel) window.quinPanel(which === 'canvas' ? '' : which, text);
 }
 Module.quinMode = function(mode) { if (mode === 0x13) quinShow('canvas'); };
+// The program has ended: its last line where it failed, and a way on.
 Module.quinEnded = function(code) {
   Module.quinExit = code;
   if (document.pointerLockElement) document.exitPointerLock();
+  document.body.classList.remove('naming');
   var last = Module.quinLines.filter(function(l) { return l.trim() !== ''; }).pop() || '';
-  if (code !== 0) quinShow('message', last || 'The game stopped (exit code ' + code + ').');
-  else quinShow('message', 'The game has ended. Reload the page to play again.');
+  if (code !== 0) {
+    quinShow('message', last || 'The game stopped (exit code ' + code + ').');
+    // the way on, under the message
+    var e = document.getElementById('ended'), t = document.getElementById('endtext');
+    if (t) t.textContent = 'The game stopped.';
+    if (e) e.style.display = '';
+  } else {
+    quinShow('ended');
+    var t2 = document.getElementById('endtext');
+    if (t2) t2.textContent = 'The game has ended.';
+    var b = document.getElementById('again');
+    if (b) b.focus();
+  }
 };
+// "Play again": a new run of the program from the files in memory, once
+// the save folder is written.
+function quinAgain() {
+  var boot = window.quinBoot;
+  if (!boot || !QUIN.ended) return;
+  var note = document.getElementById('controls');
+  if (note) note.textContent = '';
+  quinSettled(function() { boot.run(); });
+}
 
 Module.onRuntimeInitialized = function() {
   quinCanvas = document.getElementById('screen');
@@ -333,9 +547,13 @@ Module.onRuntimeInitialized = function() {
   quinSharp = document.createElement('canvas');
   quinSharpCtx = quinSharp.getContext('2d');
   quinListen();
+  quinShow('canvas');
   quinCanvas.focus();
   Module.quinReady = true;
-  requestAnimationFrame(quinDraw);
+  quinStartAudio();
+  quinWatchGame();
+  if (quinPage.raf) cancelAnimationFrame(quinPage.raf);
+  quinPage.raf = requestAnimationFrame(quinDraw);
 };
 
 // The read-only hook for tests and the curious.
@@ -354,6 +572,15 @@ window.quintrel = Object.freeze({
   },
   status: function() {
     return {ready: Module.quinReady, ended: QUIN.ended, exit: Module.quinExit, mode: QUIN.mode,
-            persistent: quinPersist};
+            persistent: quinPersist, runs: window.quinBoot ? window.quinBoot.runs : 0};
   },
+  // the program's own picture (320 x 200), as the last frame drawn had it
+  picture: function() { return quinSmallCtx ? quinSmallCtx.getImageData(0, 0, 320, 200) : null; },
+  // where the picture goes on a w x h canvas: [x, y, w, h, integer multiple]
+  layout: function(w, h) {
+    var l = Module._web_layout(w, h) >> 2;
+    return [HEAP32[l], HEAP32[l + 1], HEAP32[l + 2], HEAP32[l + 3], HEAP32[l + 4]];
+  },
+  // resolves once what was written to the save folder is in the browser's storage
+  settled: function() { return new Promise(function(resolve) { quinSettled(resolve); }); },
 });

@@ -2,7 +2,8 @@
 # the virtual PC as natively, linked with the libraries scripts/webdeps.sh made
 # from Debian's sources (QUIN_WEBDEPS), into
 #   quintrel-headless.js   the headless runner for Node, on the real file system
-#   quintrel.{js,wasm,data} the page's program, with the data set (QUIN_WEBDATA)
+#   quintrel.HASH.{js,wasm,data} and index.html: the page's program, with the
+#                          data set (QUIN_WEBDATA), under names that carry their hash
 set(QUIN_WEBDEPS "" CACHE PATH "where scripts/webdeps.sh put include/ and lib/")
 set(QUIN_WEBDATA "" CACHE PATH "the data set the page preloads")
 set(QUIN_WEBOUT ${CMAKE_BINARY_DIR} CACHE PATH "where the runner and the page's files go")
@@ -49,7 +50,10 @@ target_link_options(quintrel PRIVATE ${QUIN_WEBLINK}
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
   --js-library ${QUIN_WEBDIR}/web.js --pre-js ${QUIN_WEBDIR}/page.js
   --preload-file ${QUIN_WEBDATA}@/data)
-set_target_properties(quintrel PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIN_WEBOUT}
-  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/page.js")
+# Linked into the CMake tree; published into QUIN_WEBOUT under hashed names
+# with the index.html that names them (publish.cmake).
+set_target_properties(quintrel PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
+  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/page.js;${QUIN_WEBDIR}/index.html")
 add_custom_command(TARGET quintrel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${QUIN_WEBDIR}/index.html ${QUIN_WEBOUT}/index.html)
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/page -DTO=${QUIN_WEBOUT} -DHTML=${QUIN_WEBDIR}/index.html
+          -P ${QUIN_WEBDIR}/publish.cmake)

@@ -21,18 +21,25 @@ static bool SHOWN;
 
 int64_t web_now() { return (int64_t)std::floor(web_clock() * (PC_PITHZ / 1000.0)); }
 
-// Gives the page back to the browser until the clock reaches t. The browser's
-// timers are coarse (4 ms once they nest), so a wait may wake a little late;
-// the waits that fell due meanwhile then return at once, without a timer, and
-// the machine is back on real time by the next tick. A machine that is late
-// all the time still yields every 30 ms, so the page stays alive.
+// Gives the page back to the browser until the clock reaches t, in slices:
+// a wait that falls due within AHEADMS of real time returns at once, so the
+// machine runs on up to that much in front of real time; a later one sleeps
+// until real time reaches it (the machine is then level with it, and runs
+// ahead again). The page thus yields about once per AHEADMS, not at every
+// wait of the machine (some 145 a second, each a timer and an unwinding of
+// the program's stack). The browser's timers are coarse (4 ms once they
+// nest), so a sleep may wake a little late; the waits that fell due
+// meanwhile then return at once and the machine is back on real time by the
+// next tick. A machine that is late all the time still yields every 30 ms,
+// so the page stays alive.
+static const double AHEADMS = 16;
 static void web_wait_until(int64_t t) {
   static double yielded;
-  int64_t now = web_now();
-  if (now < t) {
-    web_sleep((double)(t - now) * 1000.0 / PC_PITHZ);
+  double now = web_clock(), due = (double)t * 1000.0 / PC_PITHZ;
+  if (due > now + AHEADMS) {
+    web_sleep(due - now);
     yielded = web_clock();
-  } else if (web_clock() - yielded > 30) {
+  } else if (now - yielded > 30) {
     web_sleep(0);
     yielded = web_clock();
   }

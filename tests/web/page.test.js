@@ -74,8 +74,11 @@ const REGIONS = {
 
 // Runs in the page: how many of the sampled points of region r on the canvas
 // have the colour of the reference PNG (base64) there, as a fraction.
-async function likeness(page, ref, r) {
-  return page.evaluate(async ([b64, box]) => {
+// With own set, the program's own 320 x 200 picture (before the scaling) is
+// read instead of the canvas: for pages whose picture is scaled by a
+// fraction (a phone).
+async function likeness(page, ref, r, own = false) {
+  return page.evaluate(async ([b64, box, own]) => {
     if (!window.quintrel || !window.quintrel.status().ready) return 0;
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -86,21 +89,37 @@ async function likeness(page, ref, r) {
     cx.drawImage(img, 0, 0);
     const want = cx.getImageData(0, 0, 320, 200).data;
     const screen = document.getElementById('screen');
-    if (screen.style.display === 'none' || !screen.width) return 0;
-    const have = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-    const l = Module._web_layout(screen.width, screen.height) >> 2;
-    const rx = HEAP32[l], ry = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3];
+    if (!own && (screen.style.display === 'none' || !screen.width)) return 0;
+    const have = own ? window.quintrel.picture().data
+                     : screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    const width = own ? 320 : screen.width;
+    const [rx, ry, rw, rh] = own ? [0, 0, 320, 200] : window.quintrel.layout(screen.width, screen.height);
     let same = 0, all = 0;
     for (let y = box[1]; y < box[3]; y += 2)
       for (let x = box[0]; x < box[2]; x += 2) {
         const px = Math.floor(rx + (x + 0.5) * rw / 320), py = Math.floor(ry + (y + 0.5) * rh / 200);
-        const a = (py * screen.width + px) * 4, b = (y * 320 + x) * 4;
+        const a = (py * width + px) * 4, b = (y * 320 + x) * 4;
         all++;
         if (Math.abs(have[a] - want[b]) <= 2 && Math.abs(have[a + 1] - want[b + 1]) <= 2 &&
             Math.abs(have[a + 2] - want[b + 2]) <= 2) same++;
       }
     return same / all;
-  }, [ref, r]);
+  }, [ref, r, own]);
+}
+
+// The published files' names, as the build wrote them into index.html.
+function published() {
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  return JSON.parse(/\/\*files\*\/(.*?)\/\*files\*\//.exec(html)[1]);
+}
+
+// Waits for the page to have loaded its files, starts the program with the
+// start button (a tap where touch is set) and waits for it to run.
+async function start(page, touch = false) {
+  await page.waitForSelector('#start', { state: 'visible', timeout: 30000 });
+  if (touch) await page.tap('#start');
+  else await page.click('#start');
+  return until(() => page.evaluate(() => window.quintrel && window.quintrel.status().ready), 20000);
 }
 
 async function dump(page) {
@@ -115,10 +134,10 @@ async function dump(page) {
 
 // Waits for a screen; when it does not come, what the page showed is kept in
 // build-web/.work/ for a look.
-async function screenis(page, refs, name, ms) {
+async function screenis(page, refs, name, ms, own = false) {
   let best = 0;
   const ok = await until(async () => {
-    const l = await likeness(page, refs[name], REGIONS[name]);
+    const l = await likeness(page, refs[name], REGIONS[name], own);
     best = Math.max(best, l);
     return l >= 0.98;
   }, ms, 50);
@@ -147,20 +166,21 @@ async function damaged(context, url) {
   } catch (e) { out = String(e.stdout); }
   fs.rmSync(dir, { recursive: true, force: true });
   const native = out.split('\n').filter((l) => l.trim()).pop() || '';
-  const js = fs.readFileSync(path.join(site, 'quintrel.js'), 'utf8');
+  const files = published();
+  const js = fs.readFileSync(path.join(site, files.js), 'utf8');
   const entry = /"filename":\s*"\/data\/fuzzle\.gd",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/;
   const m = entry.exec(js);
   const page = await context.newPage();
   let shown = '';
   if (m) {
-    const start = Number(m[1]);
-    const pack = Buffer.from(fs.readFileSync(path.join(site, 'quintrel.data')));
-    pack.write('XX', start, 'latin1');
-    const cut = js.replace(entry, `"filename":"/data/fuzzle.gd","start":${start},"end":${start + 2}`);
-    await page.route('**/quintrel.data', (r) => r.fulfill({ body: pack, contentType: 'application/octet-stream' }));
-    await page.route('**/quintrel.js', (r) => r.fulfill({ body: cut, contentType: 'text/javascript' }));
+    const first = Number(m[1]);
+    const pack = Buffer.from(fs.readFileSync(path.join(site, files.data)));
+    pack.write('XX', first, 'latin1');
+    const cut = js.replace(entry, `"filename":"/data/fuzzle.gd","start":${first},"end":${first + 2}`);
+    await page.route('**/' + files.data, (r) => r.fulfill({ body: pack, contentType: 'application/octet-stream' }));
+    await page.route('**/' + files.js, (r) => r.fulfill({ body: cut, contentType: 'text/javascript' }));
     await page.goto(url);
-    await until(() => page.evaluate(() => window.quintrel && window.quintrel.status().ready), 20000);
+    await start(page);
     await sleep(500);
     await page.keyboard.press('Space');
     shown = await until(() => page.evaluate(() => {
@@ -200,7 +220,7 @@ async function scriptsound(context, url, watch) {
   const page = await context.newPage();
   watch(page);
   await page.goto(url + '?audio=script');
-  await until(() => page.evaluate(() => window.quintrel && window.quintrel.status().ready), 20000);
+  await start(page);
   await sleep(300);
   await page.keyboard.press('Space');
   const a = await until(async () => {
@@ -226,6 +246,253 @@ async function lacking(context, url, names) {
   });
   await page.close();
   return shown;
+}
+
+// Touch events only, through the DevTools protocol: points are [x, y] in the
+// page's CSS pixels, one per finger (id = index).
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })) });
+}
+
+// A phone: 390 x 844, touch and no mouse. The start and every screen by
+// taps, a finger dragged steers the ship, held it fires, a second finger is
+// the right button, the ESC button ends the game, and the name is typed
+// through the page's on-screen keyboard field, then kept after a reload.
+async function phone(browser, url, refs, watch) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  watch(page);
+  const cdp = await context.newCDPSession(page);
+  await page.goto(url);
+  const started = await start(page, true);
+  const box = await page.locator('#screen').boundingBox();
+  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  const tap = async () => {
+    await touch(cdp, 'touchStart', [[cx, cy]]);
+    await sleep(120);
+    await touch(cdp, 'touchEnd', []);
+  };
+  const bar = await page.evaluate(() => ({
+    touch: document.body.classList.contains('touch'),
+    esc: document.querySelector('#touchbar button[data-key=Escape]').offsetWidth > 0,
+    controls: document.getElementById('controls').innerText }));
+  check(started && bar.touch && bar.esc && /A finger steers/.test(bar.controls) && !/Mouse/.test(bar.controls),
+        `a phone gets the touch buttons and the finger's controls line ("${bar.controls.trim()}")`);
+  check(await screenis(page, refs, 'boot', 20000, true), 'a phone boots to the boot log');
+  // taps go on through the boot log and the splashes, and start a game on the title
+  let tapped = 0;
+  const playing = await until(async () => {
+    if (Number((await dump(page)).turns) > 20) return true;
+    if (Date.now() - tapped > 1500) { tapped = Date.now(); await tap(); }
+    return false;
+  }, 40000, 200);
+  check(playing, 'taps go on from the boot log to a game');
+  // a second finger on the picture is the right button (the nuke's); lifted,
+  // both buttons are let go (checked at once, while the first ship is surely on)
+  const button = (want) => until(async () => ((await dump(page)).button === want ? true : null), 5000, 20);
+  await touch(cdp, 'touchStart', [[cx, cy]]);
+  const first = await button('1');
+  await touch(cdp, 'touchStart', [[cx, cy], [cx, cy + 50]]);
+  const both = await button('3');
+  await touch(cdp, 'touchEnd', []);
+  const none = await button('0');
+  check(first && both && none, 'a finger is the left button, a second one the right button, and lifted they let go');
+  // a finger put down and dragged one way, then the other, holding on
+  const before = await dump(page);
+  let fx = cx, dir = -1;
+  await touch(cdp, 'touchStart', [[fx, cy]]);
+  const steered = await until(async () => {
+    for (let i = 0; i < 5; i++) {
+      fx += dir * 8;
+      await touch(cdp, 'touchMove', [[fx, cy]]);
+    }
+    const d = await dump(page);
+    return d.sx !== before.sx ? d : null;
+  }, 10000, 50);
+  check(steered, `a finger's drag steers the ship (x ${before.sx} to ${steered ? steered.sx : before.sx})`);
+  const held = await until(async () => {
+    dir = fx < box.x + box.width * 0.2 ? 1 : fx > box.x + box.width * 0.8 ? -1 : dir;
+    for (let i = 0; i < 3; i++) {
+      fx += dir * 8;
+      await touch(cdp, 'touchMove', [[fx, cy]]);
+    }
+    const d = await dump(page);
+    return Number(d.shots) > Number(before.shots) && Number(d.score) > 0 ? d : null;
+  }, 30000, 100);
+  await touch(cdp, 'touchEnd', []);
+  check(held, `a held finger fires and the score rises (shots ${held ? held.shots : before.shots}, ` +
+              `score ${held ? held.score : 0})`);
+  await page.tap('#touchbar button[data-key=Escape]');
+  const over = await until(async () => (await dump(page)).gameover === '1', 5000);
+  check(over, "the touch bar's ESC ends the game");
+  // taps go through the game-over screens to the name entry, where the
+  // page's keyboard field has the focus
+  tapped = 0;
+  const entry = await until(async () => {
+    if ((await likeness(page, refs.entry, REGIONS.entry, true)) >= 0.98) return true;
+    if (Date.now() - tapped > 4000) { tapped = Date.now(); await tap(); }
+    return false;
+  }, 40000, 200);
+  const field = await until(() => page.evaluate(() => document.activeElement &&
+    document.activeElement.id === 'typed' && document.getElementById('done').offsetWidth > 0), 5000);
+  check(entry && field, 'the name entry comes with the on-screen keyboard\'s field focused and a Done button' +
+                        (entry ? '' : ' (no name entry)') + (field ? '' : ' (no field)'));
+  await sleep(300);
+  await page.keyboard.type('fin');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('nz');
+  await page.tap('#done');
+  const has = (bytes) => bytes && Buffer.from(bytes).toString('latin1').toLowerCase().includes('finz');
+  const read = () => page.evaluate(() => {
+    const b = window.quintrel.readSave('quintrel.sco');
+    return b && Array.from(b);
+  });
+  const saved = await until(async () => has(await read()), 10000);
+  check(saved, 'the name typed there (a Backspace in it) and Done go into the score file');
+  await until(() => page.evaluate(() => window.quintrel.settled()), 5000);
+  await page.reload();
+  await start(page, true);
+  check(has(await read()), 'and the table holds it after a reload');
+  await context.close();
+}
+
+// The page's parts at phone and narrow sizes: every control on the screen
+// whole and outside the picture, the hint line's Fullscreen button visible.
+async function layouts(browser, url) {
+  const cases = [
+    ['a phone upright', { width: 390, height: 844 }, true],
+    ['a phone on its side', { width: 844, height: 390 }, true],
+    ['a narrow window', { width: 400, height: 700 }, false],
+  ];
+  for (const [name, viewport, hasTouch] of cases) {
+    const context = await browser.newContext({ viewport, hasTouch, isMobile: hasTouch });
+    const page = await context.newPage();
+    await page.goto(url);
+    await start(page, hasTouch);
+    const bad = await page.evaluate(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const out = [];
+      for (const el of document.querySelectorAll('#touchbar button, #touchbar label, #hint button')) {
+        if (!el.offsetWidth) continue;
+        const r = el.getBoundingClientRect();
+        const name = el.textContent.trim() || el.id;
+        if (r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight) out.push(name + ' off the page');
+        if (r.left < stage.right && r.right > stage.left && r.top < stage.bottom && r.bottom > stage.top)
+          out.push(name + ' over the picture');
+        const at = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (!el.contains(at)) out.push(name + ' hidden');
+      }
+      if (!document.getElementById('fullscreen').offsetWidth) out.push('no Fullscreen button');
+      const hint = document.getElementById('hint');
+      if (hint.scrollWidth > hint.clientWidth + 1) out.push('the hint line cut short');
+      if (stage.height < 100) out.push('no room for the picture');
+      return out;
+    });
+    check(bad.length === 0, `on ${name} every control is whole and beside the picture${bad.length ? ': ' + bad.join(', ') : ''}`);
+    await context.close();
+  }
+}
+
+// The load on a slow network: the bar shows and moves, with bytes and a
+// percentage, until the start button; a file that fails says so.
+async function loading(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+                 { offline: false, latency: 50, downloadThroughput: 400 * 1024, uploadThroughput: 400 * 1024 });
+  await page.goto(url, { waitUntil: 'commit' });
+  const seen = new Set();
+  let shot = false, text = '';
+  const done = await until(async () => {
+    const v = await page.evaluate(() => ({
+      text: document.getElementById('loadtext').textContent,
+      width: document.getElementById('fill').style.width,
+      shown: document.getElementById('loading').style.display !== 'none',
+      begin: document.getElementById('begin').style.display !== 'none' }));
+    const m = /^Loading [\d.]+ MB of [\d.]+ MB \((\d+) %\)$/.exec(v.text);
+    if (v.shown && m && v.width === m[1] + '%') {
+      seen.add(Number(m[1]));
+      text = v.text;
+      if (!shot && Number(m[1]) >= 30) { shot = true; await page.screenshot({ path: '/tmp/page-loading.png' }); }
+    }
+    return v.begin;
+  }, 60000, 100);
+  const moving = [...seen].filter((p) => p > 0 && p < 100);
+  check(done && moving.length >= 3,
+        `on a slow network the bar moves (${[...seen].sort((a, b) => a - b).join(', ')} %; "${text}") to the start button`);
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  // a file that cannot be had
+  const files = published();
+  for (const kind of ['data', 'wasm']) {
+    const p = await context.newPage();
+    await p.route('**/' + files[kind], (r) => r.fulfill({ status: 404, body: 'not found' }));
+    await p.goto(url);
+    const said = await until(() => p.evaluate(() => {
+      const m = document.getElementById('message');
+      return m.style.display !== 'none' ? m.textContent : '';
+    }), 20000);
+    check(said && said.includes(files[kind]) && /could not be loaded \(404/.test(said),
+          `a ${kind} file that fails to load is said ("${said}")`);
+    await p.close();
+  }
+  await context.close();
+}
+
+// The page's one-line notices: storage refused (none, or one that fails),
+// a sound that stays stopped; each said once.
+async function notices(browser, url, watch) {
+  const cases = [
+    ['no IndexedDB', () => { Object.defineProperty(window, 'indexedDB', { value: undefined }); },
+      /^high scores will not be kept: no IndexedDB$/],
+    ['IndexedDB refusing', () => {
+      IDBFactory.prototype.open = function() { throw new Error('the database is refused'); };
+    }, /^high scores will not be kept: .*refused/],
+    ['a sound kept suspended', () => {
+      Object.defineProperty(BaseAudioContext.prototype, 'state', { get() { return 'suspended'; } });
+      AudioContext.prototype.resume = function() { return new Promise(() => {}); };
+    }, /^no sound device/],
+    ['nothing wrong', () => {}, /^$/],
+  ];
+  for (const [name, init, want] of cases) {
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.log(`   page error: ${e.message}`));
+    await page.addInitScript(init);
+    await page.goto(url);
+    await start(page);
+    const notice = () => page.evaluate(() => {
+      const n = document.getElementById('notice');
+      return n.style.display === 'none' ? '' : n.textContent;
+    });
+    // a notice that should come is waited for; none is checked once the
+    // storage is settled (before the program starts) and the sound runs
+    let said = '';
+    if (want.test('')) {
+      await until(() => page.evaluate(() => window.quintrel.audio().state === 'running'), 15000);
+      said = await notice();
+    } else {
+      said = await until(async () => { const t = await notice(); return want.test(t) ? t : null; }, 15000) ||
+             await notice();
+    }
+    check(want.test(said), `with ${name} the page says "${said}"`);
+    await context.close();
+  }
+}
+
+// index.html opened as a file: what to do instead.
+async function fileurl(browser) {
+  const page = await browser.newPage();
+  await page.goto('file://' + path.join(site, 'index.html'));
+  const said = await page.evaluate(() => {
+    const m = document.getElementById('message');
+    return m.style.display === 'none' ? '' : m.textContent;
+  });
+  check(/serve this folder/.test(said) && /\.\/web/.test(said) && /static web server/.test(said),
+        `opened as a file the page says to serve it ("${said.split('\n')[0]}")`);
+  await page.close();
 }
 
 async function main() {
@@ -254,6 +521,7 @@ async function main() {
     watch(page);
     const t0 = Date.now();
     await page.goto(url);
+    await start(page);
     const booted = await screenis(page, refs, 'boot', 20000);
     const tboot = Date.now() - t0;
     check(booted, `boots to the boot log (${tboot} ms from the page's load)`);
@@ -332,8 +600,16 @@ async function main() {
     check(hidden !== null && still === hidden && shown !== null && shown - still <= most,
           `a hidden tab stops the machine and it goes on when shown (ticks ${hidden}, ${still}, ${shown})`);
 
-    // ESC ends the game; after the game-over screens a name goes into the table
+    // the pointer given back (as the browser's ESC does) is explained in the hint line
+    const locked = await page.evaluate(() => !!document.pointerLockElement);
     await page.evaluate(() => document.exitPointerLock && document.exitPointerLock());
+    const note = await until(() => page.evaluate(() => {
+      const t = document.getElementById('controls').textContent;
+      return /ESC releases the mouse; press again to end the game/.test(t) ? t : '';
+    }), 3000);
+    check(locked && note, `a pointer let go of while playing is explained ("${note || ''}")`);
+
+    // ESC ends the game; after the game-over screens a name goes into the table
     await page.keyboard.press('Escape');
     const over = await until(async () => (await dump(page)).gameover === '1', 5000);
     check(over, 'ESC ends the game');
@@ -363,6 +639,7 @@ async function main() {
     page = await context.newPage();
     watch(page);
     await page.goto(url);
+    await start(page);
     await screenis(page, refs, 'boot', 20000);
     const kept = await page.evaluate(() => {
       const b = window.quintrel.readSave('quintrel.sco');
@@ -371,7 +648,35 @@ async function main() {
     check(has(kept), 'after the tab is opened again the table holds the name');
     await page.keyboard.press('Space');
     check(await screenis(page, refs, 'title', 30000), 'and the game boots on to the title with it');
+
+    // ESC on the title ends the program: the end panel, whose "Play again"
+    // boots anew from the files in memory, with no new download
+    await page.keyboard.press('Escape');
+    const panel = await until(() => page.evaluate(() => window.quintrel.status().ended &&
+      document.getElementById('ended').style.display !== 'none' &&
+      document.getElementById('again').offsetWidth > 0), 10000);
+    check(panel, 'ESC on the title shows the end panel with "Play again"');
+    const fetched = [];
+    page.on('request', (r) => { if (/\.(wasm|data|js)$/.test(new URL(r.url()).pathname)) fetched.push(r.url()); });
+    await page.click('#again');
+    const again = await screenis(page, refs, 'boot', 20000);
+    const runs = (await page.evaluate(() => window.quintrel.status())).runs;
+    check(again && runs === 2, `"Play again" boots the program again (run ${runs})`);
+    check(fetched.length === 0, `without fetching its files again (${fetched.length ? fetched.join(', ') : 'none'})`);
+    const kept2 = await page.evaluate(() => {
+      const b = window.quintrel.readSave('quintrel.sco');
+      return b && Array.from(b);
+    });
+    check(has(kept2), 'and the new run has the table');
+    await page.keyboard.press('Space');
+    check(await screenis(page, refs, 'title', 30000), 'and goes on to the title');
     await page.close();
+
+    await phone(browser, url, refs, watch);
+    await layouts(browser, url);
+    await loading(browser, url);
+    await notices(browser, url, watch);
+    await fileurl(browser);
 
     // a damaged data file: the native runner's message, on the page
     const fatal = await damaged(context, url);
