@@ -9,50 +9,21 @@
 #   scripts/webdeps.sh DIR    puts include/ and lib/ under DIR; a second run
 #                             with the same versions does nothing
 set -eu
+. "$(dirname "$0")/debsrc.sh"
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 export EM_FROZEN_CACHE=1 NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # (libnemuopl holds the Nuked OPL3 core and adplug's CNemuopl around it)
 # source package = the binary package whose installed version we match
 pkgs=(zlib:zlib1g libpng1.6:libpng16-16 libsamplerate:libsamplerate0 adplug:libadplug-dev)
-want="recipe=$(sha256sum "$0" | cut -c1-12) "  # this script: a change to it builds them again
-for p in "${pkgs[@]}"; do
-  v=$(dpkg-query -W -f='${source:Version}' "${p#*:}" 2>/dev/null || true)
-  [ -n "$v" ] || { echo "webdeps: ${p#*:} is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
-  want+="${p%%:*}=$v "
-done
+want="recipe=$(cat "$0" "$(dirname "$0")/debsrc.sh" | sha256sum | cut -c1-12) "  # these scripts: a change builds them again
+debsrc_want webdeps
 stamp=$dir/built.txt
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$dir/lib/libnemuopl.a" ] &&
    [ -f "$dir/include/adplug/nukedopl.h" ]; then exit 0; fi
 
 # ---- fetch ------------------------------------------------------------------------
-apt=$dir/apt
-mkdir -p "$apt/lists/partial" "$dir/src"
-suites=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-key=/usr/share/keyrings/debian-archive-keyring.gpg
-{
-  echo "deb-src [signed-by=$key] http://deb.debian.org/debian $suites main"
-  echo "deb-src [signed-by=$key] http://deb.debian.org/debian $suites-updates main"
-  echo "deb-src [signed-by=$key] http://deb.debian.org/debian-security $suites-security main"
-} >"$apt/sources.list"
-opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-      -o "Dir::State::Lists=$apt/lists" -o Dir::State::status=/var/lib/dpkg/status -o APT::Sandbox::User=root)
-apt-get "${opts[@]}" -q update >"$apt/update.log" 2>&1 || { cat "$apt/update.log" >&2; exit 1; }
-srcdir() { ls -d "$dir/src/$1"-[0-9]*/ 2>/dev/null | head -1; }
-for p in "${pkgs[@]}"; do
-  name=${p%%:*} v=$(dpkg-query -W -f='${source:Version}' "${p#*:}")
-  [ -n "$(srcdir "$name")" ] && [ -f "$dir/src/$name.version" ] && [ "$(cat "$dir/src/$name.version")" = "$v" ] && continue
-  rm -rf "$dir/src/$name"-[0-9]* "$dir/src/$name"_*
-  # the installed version when the archive still has it, else the archive's
-  # newest of the same upstream release (a packaging fix, same code)
-  got=""
-  for try in "$v" $(apt-cache "${opts[@]}" showsrc "$name" | sed -n 's/^Version: //p' | sort -rV); do
-    [ "${try%-*}" = "${v%-*}" ] || continue
-    if (cd "$dir/src" && apt-get "${opts[@]}" -q source "$name=$try" >"$apt/source-$name.log" 2>&1); then got=$try; break; fi
-  done
-  [ -n "$got" ] || { echo "webdeps: cannot fetch the source of $name $v" >&2; cat "$apt/source-$name.log" >&2; exit 1; }
-  echo "$v" >"$dir/src/$name.version"
-done
+debsrc_fetch webdeps
 
 # ---- build ------------------------------------------------------------------------
 # The same optimisation as Debian's own build and no fast-math: the browser's

@@ -12,6 +12,7 @@
 #                             under DIR; a second run with the same versions
 #                             and this same script does nothing
 set -eu
+. "$(dirname "$0")/debsrc.sh"
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 host=x86_64-w64-mingw32
 # the POSIX thread model's compilers: std::thread needs it (the win32 one has none)
@@ -20,45 +21,14 @@ command -v "$cxx" >/dev/null || { echo "windeps: no $cxx (scripts/deps.sh win in
 
 # source package = the binary package whose installed version we match
 pkgs=(zlib:zlib1g libpng1.6:libpng16-16 libsamplerate:libsamplerate0 adplug:libadplug-dev libsdl2:libsdl2-dev)
-want="recipe=$(sha256sum "$0" | cut -c1-12) compiler=$("$cxx" -dumpversion) "  # a change to either builds them again
-for p in "${pkgs[@]}"; do
-  v=$(dpkg-query -W -f='${source:Version}' "${p#*:}" 2>/dev/null || true)
-  [ -n "$v" ] || { echo "windeps: ${p#*:} is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
-  want+="${p%%:*}=$v "
-done
+want="recipe=$(cat "$0" "$(dirname "$0")/debsrc.sh" | sha256sum | cut -c1-12) compiler=$("$cxx" -dumpversion) "  # a change to either builds them again
+debsrc_want windeps
 stamp=$dir/built.txt
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$dir/lib/libnemuopl.a" ] &&
    [ -f "$dir/lib/libSDL2.a" ] && [ -f "$dir/include/adplug/nukedopl.h" ]; then exit 0; fi
 
 # ---- fetch ------------------------------------------------------------------------
-apt=$dir/apt
-mkdir -p "$apt/lists/partial" "$dir/src"
-suites=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-key=/usr/share/keyrings/debian-archive-keyring.gpg
-{
-  echo "deb-src [signed-by=$key] http://deb.debian.org/debian $suites main"
-  echo "deb-src [signed-by=$key] http://deb.debian.org/debian $suites-updates main"
-  echo "deb-src [signed-by=$key] http://deb.debian.org/debian-security $suites-security main"
-} >"$apt/sources.list"
-opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-      -o "Dir::State::Lists=$apt/lists" -o Dir::State::status=/var/lib/dpkg/status -o APT::Sandbox::User=root)
-apt-get "${opts[@]}" -q update >"$apt/update.log" 2>&1 || { cat "$apt/update.log" >&2; exit 1; }
-srcdir() { ls -d "$dir/src/$1"-[0-9]*/ 2>/dev/null | head -1; }
-for p in "${pkgs[@]}"; do
-  name=${p%%:*} v=$(dpkg-query -W -f='${source:Version}' "${p#*:}")
-  [ -n "$(srcdir "$name")" ] && [ -f "$dir/src/$name.version" ] && [ "$(cat "$dir/src/$name.version")" = "$v" ] && continue
-  rm -rf "$dir/src/$name"-[0-9]* "$dir/src/$name"_*
-  # the installed version when the archive still has it, else the archive's
-  # newest of the same upstream release (a security revision the source
-  # mirror lacks: a packaging fix, the same code)
-  got=""
-  for try in "$v" $(apt-cache "${opts[@]}" showsrc "$name" | sed -n 's/^Version: //p' | sort -rV); do
-    [ "${try%-*}" = "${v%-*}" ] || continue
-    if (cd "$dir/src" && apt-get "${opts[@]}" -q source "$name=$try" >"$apt/source-$name.log" 2>&1); then got=$try; break; fi
-  done
-  [ -n "$got" ] || { echo "windeps: cannot fetch the source of $name $v" >&2; cat "$apt/source-$name.log" >&2; exit 1; }
-  echo "$v" >"$dir/src/$name.version"
-done
+debsrc_fetch windeps
 
 # ---- build ------------------------------------------------------------------------
 # The same optimisation as Debian's own build and no fast-math: the sound and

@@ -20,3 +20,19 @@ inline std::vector<uint8_t> tentable(char mark) {
   }
   return v;
 }
+
+// A headless game (--seed 3, '!') played to a result that enters the table at
+// level 1, normal speed (410 for "AB"): the fire ended with x, the name "ab"
+// typed, and quit; the script for --script.
+inline const char *const ABGAME =
+    "700 key space\n"
+    "800 mouse 320 170\n"
+    "900 down 1\n"
+    "2500 key esc\n"
+    "2600 up 1\n"
+    "3600 key x\n"
+    "3900 key space\n"
+    "4200 text ab\n"
+    "4250 key enter\n"
+    "4300 key space\n"
+    "4500 key q\n";

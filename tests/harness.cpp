@@ -1,10 +1,12 @@
 #include "tests/harness.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -164,4 +166,51 @@ bool havedata() {
     if (!in) return false;
   }
   return true;
+}
+
+// ---- live runs -----------------------------------------------------------------------
+// A live run waits in real time and a loaded machine may be slow: these waits
+// hold until what they wait for comes, giving up only when the game must have hung.
+static const auto HANG = std::chrono::minutes(2);
+
+std::vector<std::string> liveenv(const std::string &display) {
+  return {"DISPLAY=" + display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+bool hasended(pid_t pid) {
+  siginfo_t si{};
+  return waitid(P_PID, (id_t)pid, &si, WEXITED | WNOHANG | WNOWAIT) != 0 || si.si_pid != 0;
+}
+
+bool waitfor(const std::string &file, pid_t pid, const std::string &text, size_t times) {
+  auto there = [&] {
+    std::error_code ec;
+    if (text.empty()) return std::filesystem::exists(file, ec);
+    std::string s = readfile(file);
+    size_t n = 0;
+    for (size_t at = s.find(text); at != std::string::npos && s.find('\n', at) != std::string::npos;
+         at = s.find(text, at + 1))
+      n++;
+    return n >= times;
+  };
+  auto end = std::chrono::steady_clock::now() + HANG;
+  while (!there()) {
+    if (hasended(pid) || std::chrono::steady_clock::now() > end) return there();
+    usleep(20000);
+  }
+  return true;
+}
+
+quinrun waitlive(pid_t pid, const std::string &dir) {
+  auto end = std::chrono::steady_clock::now() + HANG;
+  int st = 0;
+  while (waitpid(pid, &st, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      return collect(dir, -1);
+    }
+    usleep(20000);
+  }
+  return collect(dir, st);
 }

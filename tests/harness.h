@@ -50,6 +50,19 @@ pid_t startprog(const std::vector<std::string> &argv, const std::vector<std::str
 // What a program run in dir left: status is waitpid's (-1: it was not waited for).
 quinrun collect(const std::string &dir, int status);
 
+// ---- live runs in a window (started with startprog)
+// The environment of a live run on display: SDL's own video driver, the dummy
+// sound device, no leak report (the system's GL libraries keep memory to the end).
+std::vector<std::string> liveenv(const std::string &display);
+// Whether the program pid has ended (left for waitlive to collect).
+bool hasended(pid_t pid);
+// Waits until file holds a whole line with text, times times (or is there,
+// for no text); false when the program ended first, or hung (after two
+// minutes: a loaded machine is only slow, never held to a time).
+bool waitfor(const std::string &file, pid_t pid, const std::string &text = "", size_t times = 1);
+// Waits for the program to end (killed when it hangs): what it left in dir.
+quinrun waitlive(pid_t pid, const std::string &dir);
+
 // The data set is part of every build: a test that needs it fails without it.
 bool havedata();
 #define NEEDDATA() \

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "tests/fixture_scores.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
@@ -243,20 +244,6 @@ TEST(Edges, EveryPathTheGameIsGivenIsRefusedOrWrittenWithOneLine) {
 
 namespace {
 
-// A game played to a result that enters the table, the name typed, and quit.
-const char *NAMEGAME =
-    "700 key space\n"
-    "800 mouse 320 170\n"
-    "900 down 1\n"
-    "2500 key esc\n"
-    "2600 up 1\n"
-    "3600 key x\n"
-    "3900 key space\n"
-    "4200 text ab\n"
-    "4250 key enter\n"
-    "4300 key space\n"
-    "4500 key q\n";
-
 // The signals a process catches, from /proc (0 when it cannot be read).
 unsigned long long caught(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
@@ -277,7 +264,7 @@ TEST(Edges, AClosedStandardOutputIsNoCrash) {
   ASSERT_EQ(pipe(p), 0);
   close(p[0]);
   quinrun r = runedge({QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", dir, "--script",
-                       writefile(dir, "s.txt", NAMEGAME), "--seed", "3", "--max-ticks", "9000", "!"},
+                       writefile(dir, "s.txt", ABGAME), "--seed", "3", "--max-ticks", "9000", "!"},
                       dir, false, p[1]);
   close(p[1]);
   EXPECT_EQ(r.code, 0) << r.err;

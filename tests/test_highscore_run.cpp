@@ -107,20 +107,7 @@ TEST_F(TableRun, CursorBlinks) {
 namespace {
 
 // Another game sharing the save directory, played to the end as a process of
-// its own: it enters 410 for "AB" (at level 1, normal speed).
-const char *OTHERGAME =
-    "700 key space\n"
-    "800 mouse 320 170\n"
-    "900 down 1\n"
-    "2500 key esc\n"
-    "2600 up 1\n"
-    "3600 key x\n"
-    "3900 key space\n"
-    "4200 text ab\n"
-    "4250 key enter\n"
-    "4300 key space\n"
-    "4500 key q\n";
-
+// its own (ABGAME: 410 for "AB").
 std::string SHARED;       // the save directory the two games share
 quinrun OTHER;            // how the other game ended
 void playother(FILE *f) {  // the dump hook: the other game, from start to end, at the first dump
@@ -128,7 +115,7 @@ void playother(FILE *f) {  // the dump hook: the other game, from start to end, 
   if (SNAPS.size() > 1) return;
   std::string dir = scratchdir("othergame");
   OTHER = runprog({QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", SHARED, "--script",
-                   writefile(dir, "s.txt", OTHERGAME), "--seed", "3", "--max-ticks", "9000", "!"},
+                   writefile(dir, "s.txt", ABGAME), "--seed", "3", "--max-ticks", "9000", "!"},
                   {}, dir);
 }
 

@@ -450,55 +450,6 @@ TEST(Replay, AFatalErrorKeepsTheReplayAndSaysWhere) {
 
 namespace {
 
-std::vector<std::string> liveenv(const Xserver &x) {
-  // (the system's GL libraries keep memory to the end; not ours to report)
-  return {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
-}
-
-// A live run waits in real time and a loaded machine may be slow: the waits
-// below hold until what they wait for comes, giving up only when the game
-// must have hung.
-const auto HANG = std::chrono::minutes(2);
-
-bool ended(pid_t pid) {
-  siginfo_t si{};
-  return waitid(P_PID, (id_t)pid, &si, WEXITED | WNOHANG | WNOWAIT) != 0 || si.si_pid != 0;
-}
-
-// Until file holds a whole line with text (or is there, for no text); false
-// when the game ended or hung first.
-bool waitfor(const std::string &file, pid_t pid, const std::string &text = "", size_t times = 1) {
-  auto there = [&] {
-    if (text.empty()) return exists(file);
-    std::string s = readfile(file);
-    size_t n = 0;
-    for (size_t at = s.find(text); at != std::string::npos && s.find('\n', at) != std::string::npos;
-         at = s.find(text, at + 1))
-      n++;
-    return n >= times;
-  };
-  auto end = std::chrono::steady_clock::now() + HANG;
-  while (!there()) {
-    if (ended(pid) || std::chrono::steady_clock::now() > end) return there();
-    usleep(20000);
-  }
-  return true;
-}
-
-quinrun waitlive(pid_t pid, const std::string &dir) {
-  auto end = std::chrono::steady_clock::now() + HANG;
-  int st = 0;
-  while (waitpid(pid, &st, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      return collect(dir, -1);
-    }
-    usleep(20000);
-  }
-  return collect(dir, st);
-}
-
 // A key pressed in the game's window.
 bool key(const Xserver &x, const std::string &k) {
   std::string cmd = "DISPLAY=" + x.display + " xdotool search --sync --onlyvisible --name \"^Quintrel'95$\" " +
@@ -511,7 +462,7 @@ bool key(const Xserver &x, const std::string &k) {
 pid_t watch(const Xserver &x, const std::string &dir, const std::string &rec, const std::string &script) {
   writefile(dir, "dumps.txt", script);
   return startprog({QUIN_BIN, "--data", QUIN_DATA_DIR, "--save", dir, "--replay", rec, "--script", "dumps.txt"},
-                   liveenv(x), dir);
+                   liveenv(x.display), dir);
 }
 
 }  // namespace
@@ -530,7 +481,7 @@ TEST(WindowReplay, ALiveGameIsKeptAndReplaysInTheWindowAndHeadless) {
   writebytes(live + "/quintrel.sco", starttable());
   writefile(live, "s.txt", GAME);
   quinrun r = runprog({QUIN_BIN, "--seed", "7", "--data", QUIN_DATA_DIR, "--save", live, "--script", "s.txt", "!"},
-                      liveenv(x), live);
+                      liveenv(x.display), live);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   std::vector<std::string> kept;
   for (auto &e : fs::directory_iterator(live + "/replays")) kept.push_back(e.path().filename().string());

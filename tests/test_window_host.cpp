@@ -27,29 +27,7 @@ bool exists(const std::string &p) {
 pid_t startlive(const std::string &display, const std::string &dir, const std::vector<std::string> &args) {
   std::vector<std::string> av = {QUIN_BIN, "--data", QUIN_DATA_DIR};
   av.insert(av.end(), args.begin(), args.end());
-  // (the system's GL libraries keep memory to the end; not ours to report)
-  return startprog(av, {"DISPLAY=" + display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
-                   dir);
-}
-
-// A live game waits in real time, and a loaded machine may be slow to start
-// it: the waits below hold until what they wait for comes, and give up only
-// after this long, when the game must have hung.
-const auto HANG = std::chrono::minutes(1);
-
-// Waits for the game to end (killed when it hangs): what it left in dir.
-quinrun waitlive(pid_t pid, const std::string &dir) {
-  auto end = std::chrono::steady_clock::now() + HANG;
-  int st = 0;
-  while (waitpid(pid, &st, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      return collect(dir, -1);
-    }
-    usleep(20000);
-  }
-  return collect(dir, st);
+  return startprog(av, liveenv(display), dir);
 }
 
 // xdotool on the game's window (found by its title, waiting for it to map).
@@ -57,29 +35,6 @@ bool xdo(const std::string &display, const std::string &what) {
   std::string cmd = "DISPLAY=" + display + " xdotool search --sync --onlyvisible --name \"^Quintrel'95$\" " + what +
                     " >/dev/null 2>&1";
   return system(cmd.c_str()) == 0;
-}
-
-// Whether the game has ended (left for waitlive to collect).
-bool ended(pid_t pid) {
-  siginfo_t si{};
-  return waitid(P_PID, (id_t)pid, &si, WEXITED | WNOHANG | WNOWAIT) != 0 || si.si_pid != 0;
-}
-
-// Waits for the game to write a file (with a whole line that holds text,
-// when given); false when it ended (or hung) first.
-bool waitfor(const std::string &file, pid_t pid, const std::string &text = "") {
-  auto there = [&] {
-    if (text.empty()) return exists(file);
-    std::string s = readfile(file);
-    size_t at = s.find(text);
-    return at != std::string::npos && s.find('\n', at) != std::string::npos;
-  };
-  auto end = std::chrono::steady_clock::now() + HANG;
-  while (!there()) {
-    if (ended(pid) || std::chrono::steady_clock::now() > end) return there();
-    usleep(20000);
-  }
-  return true;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "platform/host/replay.h"
 #include "platform/machine/clock.h"
@@ -41,6 +40,7 @@ static std::mutex LOCK;
 static std::condition_variable CHANGED;
 static replayclock CLOCK;
 static bool STOP;     // the viewer stopped it: the machine ends at its next wait
+static uint64_t TURNS;  // changes of speed, pause or stop so far (a wait wakes for one)
 static bool ENDED;    // the end's picture is up
 static bool ACK;      // ... and a key or a click has come
 static bool DRAWN;    // the end's line has been drawn since ENDED
@@ -78,6 +78,7 @@ void sdlreplay_wait(int64_t t) {
   for (;;) {
     pause_hold();
     int speed;
+    uint64_t turns;
     {
       std::unique_lock<std::mutex> g(LOCK);
       while (CLOCK.paused && !STOP && !pc_quitting()) CHANGED.wait_for(g, std::chrono::milliseconds(50));
@@ -89,12 +90,14 @@ void sdlreplay_wait(int64_t t) {
         pc_exit(0);
       }
       speed = CLOCK.speed;
+      turns = TURNS;
     }
     int64_t now = sdl_now();
     if (now >= t) return;
     int64_t ns = (t - now) * 1000000000 / PC_PITHZ / speed;
-    // a few ms at most, so that a key's change is taken at once
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ns < 5000000 ? ns : 5000000));
+    // until t on the clock as it runs now, or a key changes how it runs
+    std::unique_lock<std::mutex> g(LOCK);
+    CHANGED.wait_for(g, std::chrono::nanoseconds(ns), [&] { return TURNS != turns; });
   }
 }
 
@@ -106,6 +109,7 @@ static void change(int speed, bool paused) {
     std::lock_guard<std::mutex> g(LOCK);
     replayclock_set(CLOCK, realnow(), speed, paused);
     tick = CLOCK.machine * PC_PITHZ / 1000000000 / PC_SCRIPTTICK;
+    TURNS++;
     CHANGED.notify_all();
   }
   if (paused) printf("replay paused at tick %lld\n", (long long)tick);
@@ -118,6 +122,7 @@ static void stop() {
   std::lock_guard<std::mutex> g(LOCK);
   if (ENDED) ACK = true;
   else STOP = true;
+  TURNS++;
   CHANGED.notify_all();
 }
 
