@@ -34,8 +34,13 @@ function check(ok, what) {
   return ok;
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Every wait here is for something that must come; its time is only a guard
+// against a hang, never a measure. A machine with every core busy runs the
+// page several times slower, so the guard is given that slack: a pass
+// returns as soon as the thing is seen and never pays for it.
+const SLACK = 8;
 async function until(fn, ms, step = 100) {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * SLACK;
   for (;;) {
     const v = await fn();
     if (v) return v;
