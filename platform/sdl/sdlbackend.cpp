@@ -111,7 +111,7 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
   pause_release();
   sdlwindow_keep();
   sdlaudio_close();
-  sdlwindow_close();
+  sdlx11_close(sdlwindow_close);
   SDL_Quit();
   fflush(nullptr);
   exit(PC_EXITCODE);

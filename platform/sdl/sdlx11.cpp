@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/machine/quit.h"
 
@@ -58,8 +59,9 @@ bool sdlx11_place(SDL_Window *win, int x, int y, int w, int h) {
 
 static SDL_Window *WIN;
 static std::atomic<Window> OURS{0};
-static std::atomic<bool> GONE{false}, LOST{false};
+static std::atomic<bool> GONE{false}, LOST{false}, CLOSING{false};
 static pthread_t MAINTHREAD;
+static std::mutex PUSHING;  // held by a wake on its way; the close waits for it
 
 namespace {
 struct displaylost {};
@@ -75,6 +77,7 @@ static void windowgone(const char *how) {
 // destroyed. Any other error (a focus request on a window not yet shown, say)
 // is no reason to end the game.
 static int onerror(Display *, XErrorEvent *e) {
+  if (CLOSING) return 0;  // the window is being closed on purpose: nothing to end
   if (OURS && e->resourceid == OURS && (e->error_code == BadWindow || e->error_code == BadDrawable))
     windowgone("destroyed");
   return 0;
@@ -121,12 +124,29 @@ void sdlx11_event(const SDL_Event &e) {
 bool sdlx11_gone() { return GONE; }
 
 bool sdlx11_push(SDL_Event *e) {
-  if (GONE) return false;  // nobody is there to wake
+  std::lock_guard<std::mutex> hold(PUSHING);
+  if (GONE || CLOSING) return false;  // nobody is there to wake
   try {
     return SDL_PushEvent(e) == 1;
   } catch (const displaylost &) {
     return false;
   }
+}
+
+// SDL_Quit puts Xlib's own handler back before it closes the display, and
+// closing it reads the errors of requests still on the way (a wake-up sent to
+// the window as it was destroyed): that handler would print them and exit(1).
+// So the window goes first, then every request is waited for here while ours
+// is still in place and says nothing.
+void sdlx11_close(void (*closewindow)()) {
+  Display *d = nullptr;
+  bool x = OURS && xwindow(WIN, &d) && d;
+  {
+    std::lock_guard<std::mutex> hold(PUSHING);  // a wake on its way has been sent
+    CLOSING = true;
+  }
+  closewindow();
+  if (x && !LOST) XSync(d, False);
 }
 
 void sdlx11_shutdown(int code) {
@@ -143,6 +163,7 @@ void sdlx11_start(SDL_Window *) {}
 void sdlx11_event(const SDL_Event &) {}
 bool sdlx11_gone() { return false; }
 bool sdlx11_push(SDL_Event *e) { return SDL_PushEvent(e) == 1; }
+void sdlx11_close(void (*closewindow)()) { closewindow(); }
 void sdlx11_shutdown(int) {}
 
 #endif

@@ -33,6 +33,10 @@ bool sdlx11_gone();
 // the display): false, and nothing done, once the window or display is gone.
 // Called by the hand-over at every wake.
 bool sdlx11_push(SDL_Event *e);
+// Called by the main thread at the end, with the call that destroys the
+// window and its renderer: no error of a request still on the way after
+// that ends the process (see sdlx11.cpp), and no wake is sent any more.
+void sdlx11_close(void (*closewindow)());
 // Called by the machine's thread when the program has ended (sdl_shutdown):
 // with the display lost, the main thread waits inside Xlib for ever, so this
 // thread ends the process with code. Returns otherwise.
