@@ -25,14 +25,14 @@ inline std::vector<uint8_t> tentable(char mark) {
 // level 1, normal speed (410 for "AB"): the fire ended with x, the name "ab"
 // typed, and quit; the script for --script.
 inline const char *const ABGAME =
-    "700 key space\n"
-    "800 mouse 320 170\n"
-    "900 down 1\n"
-    "2500 key esc\n"
-    "2600 up 1\n"
-    "3600 key x\n"
-    "3900 key space\n"
-    "4200 text ab\n"
-    "4250 key enter\n"
-    "4300 key space\n"
-    "4500 key q\n";
+    "723 key space\n"
+    "837 mouse 320 170\n"
+    "937 down 1\n"
+    "2537 key esc\n"
+    "2637 up 1\n"
+    "3637 key x\n"
+    "3937 key space\n"
+    "4237 text ab\n"
+    "4287 key enter\n"
+    "4337 key space\n"
+    "4537 key q\n";

@@ -132,13 +132,13 @@ const std::string &sessionshots() {
        "2210 key 3\n2260 shot slow.png\n2310 key 1\n2350 key space\n2360 mouse 320 170\n2600 down 1\n"
        "2800 shot play.png\n3500 key k\n3900 key k\n4300 key k\n4500 up 1\n5700 key x\n6000 shot stats.png\n"
        "6100 key space\n6440 shot entry.png\n6450 key enter\n6550 shot table.png\n"},
-      {"b", {"--seed", "3", "--max-ticks", "7416", "--nosound", "!"},
-       "700 key space\n1500 mouse 260 4\n3116 shot gallery.png\n3316 key x\n3616 key esc\n4416 shot fire.png\n"
-       "4716 key x\n5016 shot panel.png\n5116 key s\n5916 shot legend.png\n5966 key x\n6066 key m\n"
-       "6166 shot mush.png\n6216 key x\n6316 key d\n6416 shot debug.png\n6466 key x\n6566 key h\n"
-       "7316 shot hiscore.png\n"},
-      {"c", {"--seed", "3", "--max-ticks", "3216", "--nosound", "!", "-cirzo"},
-       "700 key space\n1500 mouse 260 4\n3116 shot panel.png\n"},
+      {"b", {"--seed", "3", "--max-ticks", "7453", "--nosound", "!"},
+       "723 key space\n1537 mouse 260 4\n3153 shot gallery.png\n3353 key x\n3653 key esc\n4453 shot fire.png\n"
+       "4753 key x\n5053 shot panel.png\n5153 key s\n5953 shot legend.png\n6003 key x\n6103 key m\n"
+       "6203 shot mush.png\n6253 key x\n6353 key d\n6453 shot debug.png\n6503 key x\n6603 key h\n"
+       "7353 shot hiscore.png\n"},
+      {"c", {"--seed", "3", "--max-ticks", "3253", "--nosound", "!", "-cirzo"},
+       "723 key space\n1537 mouse 260 4\n3153 shot panel.png\n"},
   };
   for (const Session &x : sessions) {
     std::string dir = root + "/" + x.name;

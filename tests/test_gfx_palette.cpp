@@ -24,6 +24,9 @@ void watch(int64_t from, int64_t) {
   if (SEEN.empty() || SEEN.back() != c) SEEN.push_back(c), SEENAT.push_back(from);
 }
 int64_t never(int64_t) { return INT64_MAX; }
+
+const int64_t P = PC_PITHZ / 70;                  // a frame
+const int64_t RLEN = 2 * PC_PITHZ / (70 * 449) + 1;  // the retrace, 2 of its 449 lines, rounded up
 }  // namespace
 
 struct gfxpal : gfxtest {
@@ -108,15 +111,15 @@ TEST_F(gfxpal, FadeInClampsToARisingLevelOneStepPerRetrace) {
   }
   EXPECT_EQ(SEEN, want);
   // each step is written while a retrace is in progress (it begins every
-  // 1/70 s and lasts 1/20 of that), before the step's pause; the next step
-  // is in the same retrace (its pause ended inside it) or in a later one
-  const int64_t P = PC_PITHZ / 70;
+  // 1/70 s and lasts 2 of the frame's 449 lines), before the step's pause;
+  // the next step is in the same retrace (its pause ended inside it) or in a
+  // later one
   for (size_t i = 1; i < SEENAT.size(); i++) {
     int64_t k = SEENAT[i] * 70 / PC_PITHZ;
     while ((k + 1) * PC_PITHZ / 70 <= SEENAT[i]) k++;
-    EXPECT_LT(SEENAT[i] - k * PC_PITHZ / 70, P / 20) << "step " << i << " outside a retrace";
+    EXPECT_LE(SEENAT[i] - k * PC_PITHZ / 70, RLEN) << "step " << i << " outside a retrace";
     int64_t gap = SEENAT[i] - SEENAT[i - 1];
-    EXPECT_TRUE(gap < P / 20 || gap >= P - P / 20) << "step " << i << " " << gap << " after the one before";
+    EXPECT_TRUE(gap <= RLEN || gap >= P - RLEN) << "step " << i << " " << gap << " after the one before";
   }
   EXPECT_LT(took, 66 * P);
   EXPECT_EQ(std::vector<uint8_t>(pc_dac(), pc_dac() + 768), palfile(768));
@@ -152,14 +155,16 @@ TEST_F(gfxpal, BlankThenFadeInEndsOnTheFile) {
 
 // A step waits only for a retrace to be in progress: where the step's pause
 // (to the next 5 ms tick) ends inside the retrace it began in, the next step
-// falls into that retrace too. Over fades begun at many moments some steps
-// do, and a fade takes fewer than its 64 retraces on the average.
-TEST_F(gfxpal, StepsShareARetraceWhenThePauseEndsInIt) {
+// falls into that retrace too. The retrace is short (2 lines, 64 us), so that
+// is rare: from any start a fade takes about its 64 retraces, a wait for the
+// first (up to one frame) and the last step's pause (up to one tick) besides:
+// 64 steps of 1/70 s are 914 ms.
+TEST_F(gfxpal, AFadeTakesItsSixtyFourRetracesFromAnyStart) {
   put("a.pd", palfile(768));
   pc_add_clockuser({watch, never});
-  const int64_t P = PC_PITHZ / 70;
+  const int64_t T5 = PC_PITHZ / 200 + 1;  // a 5 ms tick
   int shared = 0, fades = 40;
-  int64_t total = 0;
+  int64_t total = 0, shortest = INT64_MAX, longest = 0;
   for (int f = 0; f < fades; f++) {
     pc_wait_until(pc_now() + 1 + f * 433);  // another moment against the retrace and the tick
     SEEN.clear();
@@ -167,11 +172,18 @@ TEST_F(gfxpal, StepsShareARetraceWhenThePauseEndsInIt) {
     blankpalette();
     int64_t t0 = pc_now();
     fadeinpalette("a.pd");
-    total += pc_now() - t0;
-    for (size_t i = 1; i < SEENAT.size(); i++) shared += SEENAT[i] - SEENAT[i - 1] < P / 20;
+    int64_t took = pc_now() - t0;
+    total += took;
+    shortest = std::min(shortest, took), longest = std::max(longest, took);
+    int here = 0;
+    for (size_t i = 1; i < SEENAT.size(); i++) here += SEENAT[i] - SEENAT[i - 1] <= RLEN;
+    shared += here;
+    EXPECT_GE(took, (63 - here) * (P - 1)) << "fade " << f;
+    EXPECT_LE(took, 64 * (P + 1) + T5) << "fade " << f;
   }
-  EXPECT_GT(shared, 0) << "no two steps ever fell into one retrace";
-  EXPECT_LT(total / fades, 64 * P) << "a fade takes its 64 retraces or more";
-  printf("[  NOTE    ] a fade-in lasts %.1f ms on the average over %d starts; %d steps shared a retrace\n",
-         total * 1000.0 / fades / PC_PITHZ, fades, shared);
+  // where a step's 1024 port writes take no time a pause ending within the
+  // 64 us shares a retrace now and then, a fraction of a frame a fade
+  EXPECT_GE(total / fades, 62 * P) << "a fade takes about its 64 retraces";
+  printf("[  NOTE    ] a fade-in lasts %.1f ms on the average over %d starts (%.1f to %.1f); %d steps shared a retrace\n",
+         total * 1000.0 / fades / PC_PITHZ, fades, shortest * 1000.0 / PC_PITHZ, longest * 1000.0 / PC_PITHZ, shared);
 }

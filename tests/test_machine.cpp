@@ -1,8 +1,11 @@
 // The virtual PC through its ports, vectors and waits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "game/reset.h"
 #include "drivers/clock.h"
@@ -82,6 +85,57 @@ TEST_F(Machine, RetraceComesSeventyTimesASecond) {
     hlt();
   }
   EXPECT_NEAR(starts, 70, 1);
+}
+
+// The retrace as the CRT controller times it, read through port 3DAh: its
+// length and the frame's, in the machine's clock, from one retrace start to
+// the next. The BIOS's mode 13h gives 2 of 449 lines (about 64 us) 70 times a
+// second; registers written through 3D4h/3D5h retime it, and registers 0 to
+// 7 take a write only once the end register's bit 7 is clear.
+TEST_F(Machine, RetraceIsTheCrtControllersTwoLinesOfFourHundredFortyNine) {
+  REGS16 r{0x0013, 0, 0, 0};
+  int86(0x10, &r, &r);
+  auto reg = [](int i) {
+    outportb(0x3D4, (uint8_t)i);
+    return inportb(0x3D5);
+  };
+  auto set = [](int i, int v) {
+    outportb(0x3D4, (uint8_t)i);
+    outportb(0x3D5, (uint8_t)v);
+  };
+  EXPECT_EQ(reg(0x06), 0xBF);
+  EXPECT_EQ(reg(0x07), 0x1F);
+  EXPECT_EQ(reg(0x10), 0x9C);
+  EXPECT_EQ(reg(0x11), 0x8E);
+  const double line = (double)PC_PITHZ / (70 * 449);  // clock units a line
+  struct Case {
+    const char *what;
+    std::vector<std::pair<int, int>> writes;
+    int lines, frame;  // retrace and frame, in lines
+    int at;            // the retrace's first line, counted from the clock's start, within a frame
+  } cases[] = {
+      {"mode 13h", {}, 2, 449, 0},
+      {"vertical total protected", {{0x06, 0xDF}}, 2, 449, 0},
+      {"end at low bits 3", {{0x11, 0x03}}, 7, 449, 0},
+      {"end at the start's low bits: 16 lines", {{0x11, 0x0C}}, 16, 449, 0},
+      {"unprotected total 481", {{0x11, 0x0E}, {0x06, 0xDF}}, 2, 481, 0},
+      {"start at line 156, 256 lines earlier", {{0x11, 0x0E}, {0x07, 0x1B}}, 2, 449, 449 - 256},
+  };
+  for (const Case &c : cases) {
+    for (auto [i, v] : c.writes) set(i, v);
+    auto edge = [](bool to) {
+      while (((inportb(0x3DA) & 8) != 0) != to) hlt();
+      return pc_now();
+    };
+    edge(false);
+    int64_t start = edge(true), end = edge(false), next = edge(true);
+    EXPECT_NEAR(end - start, c.lines * line, 1.0) << c.what;
+    EXPECT_NEAR(next - start, c.frame * line, 1.0) << c.what;
+    EXPECT_EQ(inportb(0x3DA) & 8, 8) << c.what;
+    EXPECT_EQ(std::llround(start / line) % c.frame, c.at) << c.what;
+    r = REGS16{0x0013, 0, 0, 0};
+    int86(0x10, &r, &r);  // the mode's timing back
+  }
 }
 
 TEST_F(Machine, ClockInstallProgramsThePitAndRestores) {

@@ -112,10 +112,10 @@ struct moment {
 };
 const moment MOMENTS[] = {
     {"at the title", "400 dump ready.txt\n", "ready.txt", false},
-    {"in play", "700 key space\n800 mouse 320 170\n900 down 1\n1300 dump ready.txt\n", "ready.txt", false},
+    {"in play", "723 key space\n837 mouse 320 170\n937 down 1\n1337 dump ready.txt\n", "ready.txt", false},
     {"during name entry",
-     "700 key space\n800 mouse 320 170\n900 down 1\n3000 key esc\n3100 up 1\n4100 key x\n4400 key space\n"
-     "4700 text ab\n4800 dump ready.txt\n",
+     "723 key space\n837 mouse 320 170\n937 down 1\n3037 key esc\n3137 up 1\n4137 key x\n4437 key space\n"
+     "4737 text ab\n4837 dump ready.txt\n",
      "ready.txt", true},
 };
 

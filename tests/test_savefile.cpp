@@ -49,18 +49,18 @@ std::vector<uint8_t> newtable(uint32_t score) {
 }
 
 const char *NAMEGAME =
-    "700 key space\n"
-    "800 mouse 320 170\n"
-    "900 down 1\n"
-    "2500 key esc\n"
-    "2600 up 1\n"
-    "3600 key x\n"      // ends the fire
-    "3800 dump stats.txt\n"
-    "3900 key space\n"  // the statistics panel, on to the table
-    "4200 text ab\n"
-    "4250 key enter\n"
-    "4300 key space\n"
-    "4500 key q\n";
+    "723 key space\n"
+    "837 mouse 320 170\n"
+    "937 down 1\n"
+    "2537 key esc\n"
+    "2637 up 1\n"
+    "3637 key x\n"      // ends the fire
+    "3837 dump stats.txt\n"
+    "3937 key space\n"  // the statistics panel, on to the table
+    "4237 text ab\n"
+    "4287 key enter\n"
+    "4337 key space\n"
+    "4537 key q\n";
 
 // The game and its data set where any user may reach them: a copy in a
 // scratch directory of mode 755, for the checkout may lie below a directory
@@ -359,8 +359,8 @@ TEST(SaveFile, AResultSavedWhileAnotherGameTypesItsNameStays) {
   std::string top = scratchdir("pair"), save = top + "/save", first = top + "/first", second = top + "/second";
   for (auto &d : {save, first, second}) fs::create_directory(d);
   writebytes(save + "/quintrel.sco", oldtable());
-  std::string typing = std::string(NAMEGAME).substr(0, std::string(NAMEGAME).find("4200 ")) +
-                       "4200 text cd\n4300 dump typing.txt\n";
+  std::string typing = std::string(NAMEGAME).substr(0, std::string(NAMEGAME).find("4237 ")) +
+                       "4237 text cd\n4337 dump typing.txt\n";
   pid_t pid = startprog({QUIN_BIN, "--headless", "--data", QUIN_DATA_DIR, "--save", save, "--script",
                          writefile(first, "s.txt", typing), "--seed", "3", "--max-ticks", "1000000000000", "!"},
                         {}, first);
@@ -391,8 +391,8 @@ TEST(SaveFile, AResultSavedWhileAnotherGameTypesItsNameStays) {
 TEST(SaveFile, PairsOfGamesEndingTogetherKeepBothResults) {
   NEEDDATA();
   auto script = [](const char *who) {
-    return std::string("700 key space\n800 mouse 320 170\n900 down 1\n2500 key esc\n2600 up 1\n3600 key x\n"
-                       "3900 key space\n200000 text ") +
+    return std::string("723 key space\n837 mouse 320 170\n937 down 1\n2537 key esc\n2637 up 1\n3637 key x\n"
+                       "3937 key space\n200000 text ") +
            who + "\n200050 key enter\n200100 key space\n200300 key q\n";
   };
   const int pairs = 100, atonce = 10;

@@ -64,18 +64,18 @@ bool samerect(const rgbimage &a, const rgbimage &b, int x, int y, int w, int h,
 }
 
 // Seed 3: the ship is steered to (140, 139), where the snake's head, winding
-// down, runs into it just before tick 2766; the spiders are far off.
+// down, runs into it just before tick 2803; the spiders are far off.
 std::string script(const char *atinterlude) {
-  return std::string("700 key space\n1500 mouse 260 4\n2716 dump before.txt\n2796 shot explode.png\n") +
-         "3116 shot interlude.png\n3216 dump interlude.txt\n3316 key " + atinterlude +
-         "\n3331 shot dissolve.png\n3416 dump after.txt\n3416 shot after.png\n";
+  return std::string("723 key space\n1537 mouse 260 4\n2753 dump before.txt\n2833 shot explode.png\n") +
+         "3153 shot interlude.png\n3253 dump interlude.txt\n3353 key " + atinterlude +
+         "\n3368 shot dissolve.png\n3453 dump after.txt\n3453 shot after.png\n";
 }
 
 const int SX = 140, SY = 139;
 
 TEST(ShipLossGame, LostToTheSnakeTheGalleryThenTheShipComesBackWhereItWasLost) {
   NEEDDATA();
-  quinrun r = runquin({"--seed", "3", "--max-ticks", "3516", "--nosound", "!"}, script("x"));
+  quinrun r = runquin({"--seed", "3", "--max-ticks", "3553", "--nosound", "!"}, script("x"));
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   std::string d = r.dir + "/";
   ASSERT_EQ(dumpvalue(d + "before.txt", "ships"), "3");
@@ -141,7 +141,7 @@ TEST(ShipLossGame, LostToTheSnakeTheGalleryThenTheShipComesBackWhereItWasLost) {
 
 TEST(ShipLossGame, WithCirzoThePlainPanelStandsInForTheFaces) {
   NEEDDATA();
-  quinrun r = runquin({"--seed", "3", "--max-ticks", "3516", "--nosound", "!", "-cirzo"}, script("x"));
+  quinrun r = runquin({"--seed", "3", "--max-ticks", "3553", "--nosound", "!", "-cirzo"}, script("x"));
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   std::string d = r.dir + "/";
   EXPECT_EQ(dumpvalue(d + "interlude.txt", "cirzo"), "0");
@@ -168,7 +168,7 @@ TEST(ShipLossGame, WithCirzoThePlainPanelStandsInForTheFaces) {
 
 TEST(ShipLossGame, EscAtTheGalleryEndsTheGame) {
   NEEDDATA();
-  quinrun r = runquin({"--seed", "3", "--max-ticks", "3516", "--nosound", "!"}, script("esc"));
+  quinrun r = runquin({"--seed", "3", "--max-ticks", "3553", "--nosound", "!"}, script("esc"));
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   std::string d = r.dir + "/";
   EXPECT_EQ(dumpvalue(d + "interlude.txt", "gameover"), "0");

@@ -20,6 +20,7 @@ static bool IN_ISR;
 static bool IRQ0_PENDING;
 static int64_t IRQ0_NEXT;  // the next timer interrupt
 static int64_t RET_NEXT;   // the next retrace start
+static int64_t RET_LAST;   // the last one delivered (-1: none yet)
 static uint64_t POLLS;
 
 pc_options PCOPT;
@@ -100,6 +101,7 @@ static void deliver_due() {
     if (t == events_next()) {
       events_apply_next();
     } else if (t == RET_NEXT) {
+      RET_LAST = t;
       RET_NEXT = vga_next_start(t);
       if (HAVE_BACKEND && BACKEND.present && vga_mode() == 0x13) BACKEND.present(MEM + 0xA0000, pc_dac());
     } else {
@@ -214,5 +216,10 @@ void clock_reset() {
 // Called by pc_reset once the timer and the VGA are at power-on.
 void clock_poweron() {
   IRQ0_NEXT = pit_next_irq(0);
+  RET_LAST = -1;
   RET_NEXT = vga_next_start(-1);
 }
+
+// The CRT controller's timing changed: the next retrace start is the new
+// timing's, one not yet delivered from now on.
+void clock_retrace_moved() { RET_NEXT = vga_next_start(std::max(RET_LAST, NOW - 1)); }

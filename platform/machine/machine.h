@@ -24,6 +24,7 @@ void pc_set_irq0_next(int64_t t);
 bool pc_sound_busy();  // a clock user still plays something (pc_exit lets it finish)
 void clock_reset();
 void clock_poweron();   // the first timer interrupt and retrace, once PIT and VGA are reset
+void clock_retrace_moved();  // the VGA's retrace timing changed
 
 // ---- the options, and the backend attached (clock.cpp); HAVE_BACKEND false: none
 extern pc_backend BACKEND;

@@ -1,5 +1,8 @@
-// The VGA: mode 13h frame buffer at A000h, the DAC (3C7h-3C9h) and the input
-// status register (3DAh) with a 70 Hz vertical retrace.
+// The VGA: mode 13h frame buffer at A000h, the DAC (3C7h-3C9h), the CRT
+// controller's registers (3D4h, 3D5h) and the input status register (3DAh)
+// with the vertical retrace they time, 70 a second.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/machine/dac.h"
@@ -11,30 +14,72 @@ static int MODE;
 static uint16_t WIDX, RIDX;  // DAC write and read positions, in components
 static bool READING;
 
-// 70 retraces a second; the retrace itself lasts 1/20 of the period.
-static const int64_t RHZ = 70;
-static int64_t rstart(int64_t k) { return k * PC_PITHZ / RHZ; }
-static int64_t RLEN = PC_PITHZ / RHZ / 20;
+// The CRT controller (index at 3D4h, data at 3D5h) as the BIOS leaves it
+// in mode 13h (the text mode's vertical timing is the same): 449 lines a
+// frame, the vertical retrace from line 412 until the line counter's low four
+// bits reach the end register's (414), so two lines. The horizontal timing is
+// the mode's, 449 lines in 1/70 s; the clock starts as a retrace begins.
+// While bit 7 of register 11h is set, registers 0 to 7 ignore writes.
+static const uint8_t CRTC13[25] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
+static const uint8_t CRTC03[25] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x0D,
+                                   0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
+static uint8_t CRTC[25];
+static uint8_t CIDX;
+static const int64_t LHZ = 70 * 449;  // lines a second
+static const int64_t ORIGIN = 412;    // the line at which the clock starts
+
+// The vertical timing the registers give: lines a frame, the retrace's first
+// line and its length in lines.
+struct vtiming {
+  int64_t total, start, len;
+};
+static vtiming timing() {
+  int ov = CRTC[7];
+  vtiming v;
+  v.total = (CRTC[6] | (ov & 0x01) << 8 | (ov & 0x20) << 4) + 2;
+  v.start = CRTC[0x10] | (ov & 0x04) << 6 | (ov & 0x80) << 2;
+  v.len = ((CRTC[0x11] & 15) - (v.start & 15)) & 15;
+  if (v.len == 0) v.len = 16;
+  return v;
+}
+
+static int64_t floordiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+static int64_t mod(int64_t a, int64_t b) { return a - floordiv(a, b) * b; }
+// Line n (counted from the clock's start) begins at linetime(n); lineat(t)
+// is the line in progress at t.
+static int64_t linetime(int64_t n) { return floordiv(n * PC_PITHZ, LHZ); }
+static int64_t lineat(int64_t t) { return floordiv((t + 1) * LHZ - 1, PC_PITHZ); }
+// Where line n falls against the retrace: 0 its first line.
+static int64_t intoretrace(int64_t n, const vtiming &v) { return mod(n + ORIGIN - v.start, v.total); }
+
+// The first line after the one in progress at `after` that is `at` lines into
+// a retrace (at 0: its start, at len: the line after its end).
+static int64_t nextline(int64_t after, int64_t at, const vtiming &v) {
+  int64_t n = lineat(after) + 1;
+  return n + mod(at - intoretrace(n, v), v.total);
+}
 
 int64_t vga_next_start(int64_t after) {
-  int64_t k = after < 0 ? 0 : after * RHZ / PC_PITHZ;
-  while (rstart(k) <= after) k++;
-  return rstart(k);
+  vtiming v = timing();
+  if (v.start >= v.total) return INT64_MAX;  // the counter never reaches it
+  return linetime(nextline(after, 0, v));
 }
 
 int64_t vga_next_edge(int64_t after) {
-  int64_t k = after < 0 ? 0 : after * RHZ / PC_PITHZ;
-  for (;; k++) {
-    if (rstart(k) > after) return rstart(k);
-    if (rstart(k) + RLEN > after) return rstart(k) + RLEN;
-  }
+  vtiming v = timing();
+  if (v.start >= v.total) return INT64_MAX;
+  return linetime(std::min(nextline(after, 0, v), nextline(after, v.len, v)));
 }
 
 static bool in_retrace() {
-  int64_t k = NOW * RHZ / PC_PITHZ;
-  while (rstart(k + 1) <= NOW) k++;
-  while (k > 0 && rstart(k) > NOW) k--;
-  return NOW >= rstart(k) && NOW < rstart(k) + RLEN;
+  vtiming v = timing();
+  return v.start < v.total && intoretrace(lineat(NOW), v) < v.len;
+}
+
+static void crtc_load(const uint8_t *regs) {
+  memcpy(CRTC, regs, sizeof CRTC);
+  clock_retrace_moved();
 }
 
 // The BIOS default palette of the 256-colour mode: 16 text colours, 16 greys,
@@ -75,11 +120,14 @@ void vga_reset() {
   MODE = 0x03;
   WIDX = RIDX = 0;
   READING = false;
+  CIDX = 0;
+  memcpy(CRTC, CRTC03, sizeof CRTC);
   default_palette();
 }
 
 void vga_setmode(int mode) {
   MODE = mode;
+  crtc_load(mode == 0x13 ? CRTC13 : CRTC03);
   if (mode == 0x13) {
     memset(MEM + 0xA0000, 0, 0x10000);
     default_palette();
@@ -98,6 +146,8 @@ static uint8_t vga_in(uint16_t port) {
     }
     case 0x3C7: return READING ? 3 : 0;
     case 0x3C8: return (uint8_t)(WIDX / 3);
+    case 0x3D4: return CIDX;
+    case 0x3D5: return CIDX < sizeof CRTC ? CRTC[CIDX] : 0xFF;
   }
   return 0xFF;
 }
@@ -109,6 +159,12 @@ static void vga_out(uint16_t port, uint8_t v) {
     case 0x3C9:
       DAC[WIDX % 768] = v & 63;
       WIDX = (WIDX + 1) % 768;
+      break;
+    case 0x3D4: CIDX = v; break;
+    case 0x3D5:
+      if (CIDX >= sizeof CRTC || (CIDX <= 7 && (CRTC[0x11] & 0x80))) break;
+      CRTC[CIDX] = v;
+      clock_retrace_moved();
       break;
   }
 }
