@@ -389,3 +389,21 @@ bool settings_save(const std::vector<std::string> &names, std::string &err) {
   if (!settings_write(FILE_IN_USE, now, err)) return err = FILE_IN_USE + ": " + err, false;
   return true;
 }
+
+bool settings_set(const std::string &name, const std::string &value) {
+  const setting *s = find(name);
+  return s && s->read(value);
+}
+
+std::string settings_steps(int i) {
+  if (i < 0 || i >= NSETTINGS) return "";
+  const setting &s = SETTINGS[i];
+  std::string t;
+  for (int k = 0; k < s.nvalues; k++) t += std::string(k ? "|" : "") + s.values[k];
+  if (s.by > 0) {
+    char b[64];
+    snprintf(b, sizeof b, "%g..%g/%g", s.lo, s.hi, s.by);
+    t = b;
+  }
+  return t;
+}

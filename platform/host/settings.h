@@ -56,6 +56,12 @@ std::string settings_show(int i);
 // another button of its kind holds takes the other's place: the other gets
 // the first's old value. False when nothing changed.
 bool settings_step(int i, int dir);
+// Its steps as a page's control shows them: "a|b|c" for its values, or
+// "LO..HI/STEP" for a number.
+std::string settings_steps(int i);
+// Sets the named setting in PCOPT from a value as the file writes it; false
+// (nothing changed) for an unknown name or a bad value.
+bool settings_set(const std::string &name, const std::string &value);
 // The settings file of this run ("" when none: --no-config, no config folder).
 const std::string &settings_file();
 // The named settings' values written into the run's file, the other lines as
