@@ -146,6 +146,11 @@ static bool regrab(const SDL_MouseButtonEvent &b, bool down) {
 void sdlinput_pointer(bool free) {
   if (sdlreplay_on()) return;
   if (free) {
+    // what is held now is let go for the game: its release would be the screen's
+    for (int bit = 1; bit <= 4; bit <<= 1)
+      if (BUTTONS & bit) post(EV_UP, bit);
+    BUTTONS = 0;
+    sdlpad_letgo();
     if (GRABBED) SDL_SetRelativeMouseMode(SDL_FALSE);
     GRABBED = false;
     SDL_ShowCursor(SDL_ENABLE);

@@ -58,6 +58,10 @@ static void release() {
   for (int b = 0; b < PAD_BUTTONS; b++) POST(EV_PADBUTTON, b, 0);
 }
 
+void sdlpad_letgo() {
+  if (ACTIVE >= 0) release();
+}
+
 static void touched(SDL_JoystickID id) {
   if (ACTIVE != id && ACTIVE >= 0) release();
   ACTIVE = id;
