@@ -115,6 +115,9 @@ TEST(WindowOptions, VolumeAndScalingChangeAtOnceWhileTheGameStandsStill) {
   ASSERT_TRUE(closed) << r.out << r.err;
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  std::string heard;
+  for (int p : peaks) heard += " " + std::to_string(p);
+  printf("   (the beeps' peaks:%s; the picture's red %d then %d pixels wide)\n", heard.c_str(), sharp, integer);
   // the beeps: 5 and then 10 of 100, as the mixer's gain would make them
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_NEAR(peaks[0], BEEPFULL * 5 / 100.0, 2);
