@@ -16,6 +16,7 @@
 #include "platform/machine/options.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlpad.h"
+#include "platform/view/hostview.h"
 #include "platform/view/viewscale.h"
 #include "tests/harness.h"
 #include "tests/xserver.h"
@@ -359,6 +360,17 @@ std::string beeplevel() {
   return std::to_string(peak);
 }
 std::string field(bool b) { return b ? "on" : "off"; }
+// Ten motions of 10 pixels of a captured pointer, at the speed (the window's and the page's).
+std::string sweep() {
+  int all = 0;
+  double cx = 0, cy = 0;
+  for (int k = 0; k < 10; k++) {
+    int dx = 10, dy = 0;
+    view_speed(PCOPT.mouse_speed, &dx, &dy, &cx, &cy);
+    all += dx;
+  }
+  return std::to_string(all);
+}
 
 }  // namespace
 
@@ -382,8 +394,8 @@ TEST(Settings, EachStepOnTheOptionsScreenAndWhatItDoes) {
       {"volume", -1, "95", beeplevel, "8192", "7782"},
       {"volume", 1, "100", beeplevel, "8192", "8192"},  // at the top it stays
       {"grab", 1, "yes", [] { return field(PCOPT.grab); }, "off", "on"},
-      {"mouse_speed", 1, "1.1", [] { return std::to_string(PCOPT.mouse_speed); }, "1.000000", "1.100000"},
-      {"mouse_speed", -1, "0.9", [] { return std::to_string(PCOPT.mouse_speed); }, "1.000000", "0.900000"},
+      {"mouse_speed", 1, "1.1", sweep, "100", "110"},
+      {"mouse_speed", -1, "0.9", sweep, "100", "90"},
       {"gamepad", -1, "no", padroles, "a=a b=b start=start back=back ", ""},
       {"fire_button", 1, "right", mousebits, "left=1 right=2 middle=4 ", "left=2 right=1 middle=4 ",
        "nuke_button=left"},

@@ -78,9 +78,7 @@ static double SPEEDX, SPEEDY;  // what the mouse_speed setting left of a motion,
 static void relative(int dx, int dy) {
   SDL_Rect r;
   sdl_screenrect(&r);
-  SPEEDX += dx * PCOPT.mouse_speed, SPEEDY += dy * PCOPT.mouse_speed;
-  dx = (int)SPEEDX, dy = (int)SPEEDY;
-  SPEEDX -= dx, SPEEDY -= dy;
+  view_speed(PCOPT.mouse_speed, &dx, &dy, &SPEEDX, &SPEEDY);
   view_relative(view_rect{r.x, r.y, r.w, r.h}, dx, dy, &RELX, &RELY);
   if ((int)RELX != MOUSEX || (int)RELY != MOUSEY) {
     MOUSEX = (int)RELX, MOUSEY = (int)RELY;

@@ -67,9 +67,7 @@ void web_pointer(int px, int py, int w, int h) {
 // setting (what it leaves of a motion carried on).
 void web_motion(int dx, int dy, int w, int h) {
   static double carryx, carryy;
-  carryx += dx * PCOPT.mouse_speed, carryy += dy * PCOPT.mouse_speed;
-  dx = (int)carryx, dy = (int)carryy;
-  carryx -= dx, carryy -= dy;
+  view_speed(PCOPT.mouse_speed, &dx, &dy, &carryx, &carryy);
   view_relative(view_place(w, h, PCOPT.scaling, PCOPT.aspect), dx, dy, &RELX, &RELY);
   moved((int)RELX, (int)RELY);
 }
