@@ -144,3 +144,36 @@ TEST(WindowOptions, VolumeAndScalingChangeAtOnceWhileTheGameStandsStill) {
   EXPECT_EQ(rec.find(" key "), std::string::npos) << rec;
   EXPECT_EQ(rec.find(" text "), std::string::npos) << rec;
 }
+
+// The fire button held in play as the screen opens: the game sees it let go
+// then (its real release is the screen's), not held on after the close.
+TEST(WindowOptions, AButtonHeldAsItOpensIsLetGoForTheGame) {
+  NEEDDATA();
+  Xserver x;
+  if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
+  std::string dir = scratchdir("optionsheld");
+  writefile(dir, "s.txt", "150 key space\n500 dump a.txt\n");  // a game from the title, in play by 500
+  pid_t pid = startprog({QUIN_BIN, "--data", QUIN_DATA_DIR, "--no-config", "--record", "rec.txt", "--script", "s.txt", "!"},
+                        liveenv(x.display), dir);
+  ASSERT_GT(pid, 0);
+  std::string win = "DISPLAY=" + x.display + " xdotool search --sync --onlyvisible --name \"^Quintrel'95$\" ";
+  bool played = waitfor(dir + "/a.txt", pid) &&
+                system((win + "windowfocus --sync mousemove --window %1 480 300 mousedown 1 >/dev/null 2>&1").c_str()) == 0 &&
+                keys(x.display, "alt+o") && waitfor(dir + "/stdout.txt", pid, "options open") &&
+                system((win + "mouseup 1 >/dev/null 2>&1").c_str()) == 0 && keys(x.display, "Escape") &&
+                waitfor(dir + "/stdout.txt", pid, "options closed");
+  kill(pid, SIGTERM);
+  quinrun r = waitlive(pid, dir);
+  ASSERT_TRUE(played) << r.out << r.err;
+  std::smatch o, d, u;
+  ASSERT_TRUE(std::regex_search(r.out, o, std::regex("options open at tick (\\d+)\n"))) << r.out;
+  std::string rec = readfile(dir + "/rec.txt");
+  ASSERT_TRUE(std::regex_search(rec, d, std::regex("\n(\\d+) down 1\n"))) << rec;
+  ASSERT_TRUE(std::regex_search(rec, u, std::regex("\n(\\d+) up 1\n"))) << "the button stayed held: " << rec;
+  long long open = std::stoll(o[1]), down = std::stoll(d[1]), up = std::stoll(u[1]);
+  EXPECT_LT(down, up);
+  // at the open: the machine takes it at its first boundary after the clock goes on
+  EXPECT_GE(up, open);
+  EXPECT_LE(up, open + 2) << rec;
+}
