@@ -8,9 +8,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/machine/options.h"
+#include "platform/host/buttons.h"
+#include "platform/host/gamepad.h"
+#include "platform/host/optscreen.h"
 #include "platform/host/options.h"
 #include "platform/host/settings.h"
+#include "platform/machine/options.h"
+#include "platform/sdl/sdlaudio.h"
+#include "platform/sdl/sdlpad.h"
+#include "platform/view/hostview.h"
+#include "platform/view/viewscale.h"
 #include "tests/harness.h"
 #include "tests/xserver.h"
 
@@ -47,7 +54,16 @@ TEST(Settings, LinesGoodUnknownAndBad) {
       {"window = 1280x960", "", [] { return PCOPT.winw == 1280 && PCOPT.winh == 960; }},
       {"# volume = 3", "", [] { return PCOPT.volume == 100; }},
       {"colour = blue", "q.cfg:1: unknown setting 'colour' (known: fullscreen, scaling, aspect, volume, grab, "
-                        "mouse_speed, gamepad, window)", [] { return true; }},
+                        "mouse_speed, gamepad, fire_button, nuke_button, pad_fire, pad_nuke, pad_space, pad_esc, "
+                        "window)", [] { return true; }},
+      {"fire_button = right\nnuke_button = middle", "",
+       [] { return buttons_mouse(MOUSE_RIGHT) == 1 && buttons_mouse(MOUSE_MIDDLE) == 2 && buttons_mouse(MOUSE_LEFT) == 4; }},
+      {"pad_fire = x\npad_esc = rightshoulder", "",
+       [] { return buttons_pad(PADKEY_X) == PAD_A && buttons_pad(PADKEY_A) == -1 && buttons_pad(PADKEY_RIGHTSHOULDER) == PAD_BACK; }},
+      {"fire_button = thumb", "q.cfg:1: fire_button wants left, right or middle, not 'thumb'; using left",
+       [] { return buttons_mouse(MOUSE_LEFT) == 1; }},
+      {"pad_space = select", "q.cfg:1: pad_space wants a, b, x, y, start, back, leftshoulder or rightshoulder, not "
+                             "'select'; using start", [] { return buttons_pad(PADKEY_START) == PAD_START; }},
       {"volume = 101", "q.cfg:1: volume wants a whole number from 0 to 100, not '101'; using 100",
        [] { return PCOPT.volume == 100; }},
       {"volume = loud", "q.cfg:1: volume wants a whole number from 0 to 100, not 'loud'; using 100",
@@ -287,4 +303,161 @@ TEST(WindowSettings, LiveRunWritesTheFileAndKeepsTheWindowSize) {
   r = runprog({QUIN_BIN, "--max-ticks", "100", "--data", QUIN_DATA_DIR, "!"}, env, dir);
   EXPECT_EQ(r.code, 3) << r.err;
   EXPECT_EQ(readfile(cfg), t);
+}
+
+namespace {
+
+// What the window does with the settings, read off the code that does it.
+// The picture's place in a 1000 x 820 window (the window's draw and pointer).
+std::string place() {
+  view_rect v = view_place(1000, 820, PCOPT.scaling, PCOPT.aspect);
+  return std::to_string(v.x) + "," + std::to_string(v.y) + " " + std::to_string(v.w) + "x" + std::to_string(v.h);
+}
+// The driver's bit for each mouse button (the window's input).
+std::string mousebits() {
+  std::string s;
+  for (int b = 0; b < MOUSE_BUTTONS; b++) s += std::string(MOUSENAMES[b]) + "=" + std::to_string(buttons_mouse(b)) + " ";
+  return s;
+}
+// What the window's pad input posts for each of a pad's buttons pressed.
+std::vector<std::pair<int, int>> POSTED;
+void padpost(pc_evkind k, int a, int b) {
+  if (k == EV_PADBUTTON && b) POSTED.push_back({k, a});
+}
+std::string padroles() {
+  static const int SDLB[PADKEYS] = {SDL_CONTROLLER_BUTTON_A,     SDL_CONTROLLER_BUTTON_B,
+                                    SDL_CONTROLLER_BUTTON_X,     SDL_CONTROLLER_BUTTON_Y,
+                                    SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_BACK,
+                                    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
+  bool on = PCOPT.gamepad;
+  PCOPT.gamepad = false;  // (no subsystem: only the mapping is wanted)
+  sdlpad_start(padpost);
+  PCOPT.gamepad = on;
+  std::string s;
+  for (int k = 0; k < PADKEYS; k++) {
+    POSTED.clear();
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = (Uint8)SDLB[k];
+    sdlpad_event(e);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    sdlpad_event(e);
+    if (!POSTED.empty()) s += std::string(PADKEYNAMES[k]) + "=" + pad_buttonname(POSTED[0].second) + " ";
+  }
+  sdlpad_close();
+  return s;
+}
+// The options screen's beep at the volume, as the window's audio device would play it.
+std::string beeplevel() {
+  sdlaudio_ring(44100, 1024);
+  sdlaudio_hold(true);
+  sdlaudio_beep(PCOPT.volume);
+  std::vector<int16_t> out(2048 * 2);
+  sdlaudio_pull(out.data(), 2048);
+  int peak = 0;
+  for (int16_t v : out) peak = std::max(peak, std::abs((int)v));
+  sdlaudio_close();
+  return std::to_string(peak);
+}
+std::string field(bool b) { return b ? "on" : "off"; }
+// Ten motions of 10 pixels of a captured pointer, at the speed (the window's and the page's).
+std::string sweep() {
+  int all = 0;
+  double cx = 0, cy = 0;
+  for (int k = 0; k < 10; k++) {
+    int dx = 10, dy = 0;
+    view_speed(PCOPT.mouse_speed, &dx, &dy, &cx, &cy);
+    all += dx;
+  }
+  return std::to_string(all);
+}
+
+}  // namespace
+
+// Each setting the options screen lists, a step of it from the defaults: the
+// value it then has, what the window then does, and the file written with it.
+// A setting the screen lists that has no row here fails.
+TEST(Settings, EachStepOnTheOptionsScreenAndWhatItDoes) {
+  struct row {
+    const char *name;
+    int dir;
+    const char *value;
+    std::string (*effect)();
+    const char *before, *after;
+    const char *also = "";  // another setting a step changed with it: its value
+  };
+  const row rows[] = {
+      {"fullscreen", 1, "yes", [] { return field(PCOPT.fullscreen); }, "off", "on"},
+      {"scaling", 1, "integer", place, "0,35 1000x750", "20,10 960x800"},
+      {"scaling", -1, "smooth", place, "0,35 1000x750", "0,35 1000x750"},
+      {"aspect", 1, "square", place, "0,35 1000x750", "0,97 1000x625"},
+      {"volume", -1, "95", beeplevel, "8192", "7782"},
+      {"volume", 1, "100", beeplevel, "8192", "8192"},  // at the top it stays
+      {"grab", 1, "yes", [] { return field(PCOPT.grab); }, "off", "on"},
+      {"mouse_speed", 1, "1.1", sweep, "100", "110"},
+      {"mouse_speed", -1, "0.9", sweep, "100", "90"},
+      {"gamepad", -1, "no", padroles, "a=a b=b start=start back=back ", ""},
+      {"fire_button", 1, "right", mousebits, "left=1 right=2 middle=4 ", "left=2 right=1 middle=4 ",
+       "nuke_button=left"},
+      {"fire_button", -1, "middle", mousebits, "left=1 right=2 middle=4 ", "left=4 right=2 middle=1 "},
+      {"nuke_button", 1, "middle", mousebits, "left=1 right=2 middle=4 ", "left=1 right=4 middle=2 "},
+      {"pad_fire", 1, "b", padroles, "a=a b=b start=start back=back ", "a=b b=a start=start back=back ",
+       "pad_nuke=a"},
+      {"pad_nuke", 1, "x", padroles, "a=a b=b start=start back=back ", "a=a x=b start=start back=back "},
+      {"pad_space", 1, "back", padroles, "a=a b=b start=start back=back ", "a=a b=b start=back back=start ",
+       "pad_esc=start"},
+      {"pad_esc", -1, "start", padroles, "a=a b=b start=start back=back ", "a=a b=b start=back back=start ",
+       "pad_space=back"},
+  };
+  std::string dir = scratchdir("optstep");
+  std::vector<std::string> seen;
+  for (const row &r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.dir));
+    seen.push_back(r.name);
+    PCOPT = pc_options{};
+    std::string before = r.effect();
+    EXPECT_EQ(before, r.before);
+    // through the screen's own rows, as the player steps it
+    optscreen_reset();
+    optscreen_open();
+    int row = 0;
+    while (row < (int)optscreen_rows().size() && settings_name(optscreen_rows()[row]) != std::string(r.name)) row++;
+    ASSERT_LT(row, (int)optscreen_rows().size()) << "not on the screen";
+    for (int k = 0; k < row; k++) optscreen_move(1);
+    bool moved = optscreen_change(r.dir) >= 0;
+    EXPECT_EQ(moved, strcmp(r.before, r.after) != 0 || *r.also || strcmp(r.name, "scaling") == 0);
+    EXPECT_EQ(settings_show(optscreen_rows()[row]), r.value);
+    EXPECT_EQ(r.effect(), r.after);
+    // the file the screen writes as it closes: read again, the same
+    std::string file = writefile(dir, "q.cfg", "# mine\nvolume = 40\n");
+    pc_options set = PCOPT;
+    PCOPT.config = file;
+    settings_load(pc_backend{});
+    PCOPT = set;
+    std::string err;
+    ASSERT_TRUE(settings_save(optscreen_changed(), err)) << err;
+    optscreen_close();
+    std::string text = readfile(file);
+    EXPECT_EQ(text.compare(0, 7, "# mine\n"), 0) << text;
+    if (moved) {
+      EXPECT_NE(text.find(std::string(r.name) + " = " + r.value + "\n"), std::string::npos) << text;
+    }
+    if (*r.also) {
+      EXPECT_NE(text.find(std::string(r.also).replace(std::string(r.also).find('='), 1, " = ") + "\n"), std::string::npos)
+          << text;
+    }
+    // the lines of the player's own not changed stay as they were
+    EXPECT_EQ(text.find("volume = 40") != std::string::npos, !moved || strcmp(r.name, "volume") != 0) << text;
+    PCOPT = pc_options{};
+    ASSERT_TRUE(parsed(text).empty());
+    if (moved) {
+      EXPECT_EQ(r.effect(), r.after) << "read back from the file";
+    }
+  }
+  PCOPT = pc_options{};
+  optscreen_open();
+  for (int i : optscreen_rows())
+    EXPECT_NE(std::find(seen.begin(), seen.end(), settings_name(i)), seen.end())
+        << settings_name(i) << " is on the options screen but has no row here";
+  optscreen_reset();
 }

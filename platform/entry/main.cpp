@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "game/quin.h"
+#include "gfx/font.h"
 #include "platform/headless/headless.h"
 #include "platform/host/features.h"
 #include "platform/host/live.h"
+#include "platform/host/optscreen.h"
 #include "platform/host/options.h"
 #include "platform/host/places.h"
 #include "platform/host/replay.h"
@@ -74,6 +76,7 @@ int main(int argc, char **argv) {
   pc_reset();
   host_attach();
   endifquit();
+  optscreen_font(FONT);  // the window's options screen speaks in the game's letters
   if (PC_HEADLESS) {
     if (!headless_start(err)) {
       fprintf(stderr, "quintrel: %s\n", err.c_str());

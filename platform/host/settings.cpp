@@ -7,17 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/buttons.h"
 #include "platform/machine/options.h"
 #include "platform/os/os.h"
 
 namespace {
 
 // One setting: its name, what the file's comment says, how a value is read
-// (false: the value is refused, and `want` says what was expected) and shown.
+// (false: the value is refused, and `want` says what was expected) and shown;
+// and how the options screen steps it: through its values (in order, round
+// at the ends), or by `by` from lo to hi. A setting with neither is not on
+// the screen. Settings of one group (the buttons) never hold one value: a
+// step onto another's value swaps the two.
 struct setting {
   const char *name, *comment, *want;
   bool (*read)(const std::string &v);
   std::string (*show)();
+  const char *const *values = nullptr;
+  int nvalues = 0;
+  double lo = 0, hi = 0, by = 0;
+  int group = 0;
 };
 
 bool yesno(const std::string &v, bool &out) {
@@ -26,6 +35,7 @@ bool yesno(const std::string &v, bool &out) {
   return false;
 }
 std::string yn(bool b) { return b ? "yes" : "no"; }
+const char *const YESNO[] = {"no", "yes"};
 
 bool choice(const std::string &v, const char *const *names, int n, int &out) {
   for (int i = 0; i < n; i++)
@@ -34,6 +44,7 @@ bool choice(const std::string &v, const char *const *names, int n, int &out) {
 }
 const char *const SCALINGS[] = {"sharp", "integer", "smooth"};
 const char *const ASPECTS[] = {"4:3", "square"};
+enum { BUTTONGROUP = 1, PADGROUP };
 
 bool whole(const std::string &v, long lo, long hi, long &out) {
   char *end;
@@ -51,25 +62,29 @@ bool windowsize(const std::string &v, int &w, int &h) {
   return w = (int)a, h = (int)b, true;
 }
 
+const char PADWANT[] = "a, b, x, y, start, back, leftshoulder or rightshoulder";
+bool padread(const std::string &v, int role) { return choice(v, PADKEYNAMES, PADKEYS, PCOPT.padmap[role]); }
+std::string padshow(int role) { return PADKEYNAMES[PCOPT.padmap[role]]; }
+
 const setting SETTINGS[] = {
     {"fullscreen", "Start in desktop fullscreen (Alt+Enter toggles): yes or no.", "yes or no",
-     [](const std::string &v) { return yesno(v, PCOPT.fullscreen); }, [] { return yn(PCOPT.fullscreen); }},
+     [](const std::string &v) { return yesno(v, PCOPT.fullscreen); }, [] { return yn(PCOPT.fullscreen); }, YESNO, 2},
     {"scaling",
      "How the 320 x 200 picture fills the window: sharp (whole multiples, then\n"
      "# smoothly to the window), integer (whole multiples only, black borders) or smooth.",
      "sharp, integer or smooth", [](const std::string &v) { return choice(v, SCALINGS, 3, PCOPT.scaling); },
-     [] { return std::string(SCALINGS[PCOPT.scaling]); }},
+     [] { return std::string(SCALINGS[PCOPT.scaling]); }, SCALINGS, 3},
     {"aspect", "The picture's shape: 4:3 (as a monitor of the time showed it) or square pixels.",
      "4:3 or square", [](const std::string &v) { return choice(v, ASPECTS, 2, PCOPT.aspect); },
-     [] { return std::string(ASPECTS[PCOPT.aspect]); }},
+     [] { return std::string(ASPECTS[PCOPT.aspect]); }, ASPECTS, 2},
     {"volume", "Loudness of the sound, 0 to 100.", "a whole number from 0 to 100",
      [](const std::string &v) {
        long n;
-       return whole(v, 0, 100, n) && ((PCOPT.volume = (int)n), true);
+       return whole(v, 0, 100, n) && (__atomic_store_n(&PCOPT.volume, (int)n, __ATOMIC_RELAXED), true);
      },
-     [] { return std::to_string(PCOPT.volume); }},
+     [] { return std::to_string(PCOPT.volume); }, nullptr, 0, 0, 100, 5},
     {"grab", "Capture the mouse pointer (relative motion): yes or no.", "yes or no",
-     [](const std::string &v) { return yesno(v, PCOPT.grab); }, [] { return yn(PCOPT.grab); }},
+     [](const std::string &v) { return yesno(v, PCOPT.grab); }, [] { return yn(PCOPT.grab); }, YESNO, 2},
     {"mouse_speed", "Speed of a captured pointer, 0.1 to 10 (1: a sweep across the picture\n# sweeps the field).",
      "a number from 0.1 to 10",
      [](const std::string &v) {
@@ -82,9 +97,27 @@ const setting SETTINGS[] = {
        char b[32];
        snprintf(b, sizeof b, "%g", PCOPT.mouse_speed);
        return std::string(b);
-     }},
+     },
+     nullptr, 0, 0.1, 10, 0.1},
     {"gamepad", "Play with a gamepad when one is plugged in: yes or no.", "yes or no",
-     [](const std::string &v) { return yesno(v, PCOPT.gamepad); }, [] { return yn(PCOPT.gamepad); }},
+     [](const std::string &v) { return yesno(v, PCOPT.gamepad); }, [] { return yn(PCOPT.gamepad); }, YESNO, 2},
+    {"fire_button", "The mouse button that fires (the game's left button): left, right or middle.",
+     "left, right or middle", [](const std::string &v) { return choice(v, MOUSENAMES, MOUSE_BUTTONS, PCOPT.fire_button); },
+     [] { return std::string(MOUSENAMES[PCOPT.fire_button]); }, MOUSENAMES, MOUSE_BUTTONS, 0, 0, 0, BUTTONGROUP},
+    {"nuke_button", "The mouse button that sets off the nuke (the game's right button).", "left, right or middle",
+     [](const std::string &v) { return choice(v, MOUSENAMES, MOUSE_BUTTONS, PCOPT.nuke_button); },
+     [] { return std::string(MOUSENAMES[PCOPT.nuke_button]); }, MOUSENAMES, MOUSE_BUTTONS, 0, 0, 0, BUTTONGROUP},
+    {"pad_fire",
+     "The gamepad's buttons for fire (the right trigger fires too), the nuke (and the\n"
+     "# left trigger), space and ESC: a, b, x, y, start, back, leftshoulder or rightshoulder.",
+     PADWANT, [](const std::string &v) { return padread(v, 0); }, [] { return padshow(0); }, PADKEYNAMES, PADKEYS,
+     0, 0, 0, PADGROUP},
+    {"pad_nuke", nullptr, PADWANT, [](const std::string &v) { return padread(v, 1); }, [] { return padshow(1); },
+     PADKEYNAMES, PADKEYS, 0, 0, 0, PADGROUP},
+    {"pad_space", nullptr, PADWANT, [](const std::string &v) { return padread(v, 2); }, [] { return padshow(2); },
+     PADKEYNAMES, PADKEYS, 0, 0, 0, PADGROUP},
+    {"pad_esc", nullptr, PADWANT, [](const std::string &v) { return padread(v, 3); }, [] { return padshow(3); },
+     PADKEYNAMES, PADKEYS, 0, 0, 0, PADGROUP},
     {"window", "The window's size at start, WIDTHxHEIGHT (kept from the last run).",
      "WIDTHxHEIGHT, from 320x240 to 16384x16384",
      [](const std::string &v) { return windowsize(v, PCOPT.winw, PCOPT.winh); },
@@ -218,7 +251,8 @@ std::string settings_text() {
   std::string t =
       "# Quintrel'95 settings: one 'name = value' a line; '#' starts a comment.\n"
       "# The command line overrides them for one run (quintrel --help).\n";
-  for (auto &s : SETTINGS) t += "\n# " + std::string(s.comment) + "\n" + s.name + " = " + s.show() + "\n";
+  for (auto &s : SETTINGS)
+    t += (s.comment ? "\n# " + std::string(s.comment) + "\n" : "") + s.name + " = " + s.show() + "\n";
   return t;
 }
 
@@ -299,4 +333,77 @@ void settings_keep_window(int w, int h) {
   if (!settings_read(FILE_IN_USE, text, err)) return;
   std::string now = settings_replace(text, "window", std::to_string(w) + "x" + std::to_string(h));
   if (now != text && !settings_write(FILE_IN_USE, now, err)) fprintf(stderr, "quintrel: %s\n", err.c_str());
+}
+
+// ---- the options screen's list ----------------------------------------------------------
+static const int NSETTINGS = (int)(sizeof SETTINGS / sizeof *SETTINGS);
+
+std::vector<int> settings_listed() {
+  std::vector<int> v;
+  for (int i = 0; i < NSETTINGS; i++)
+    if (SETTINGS[i].nvalues || SETTINGS[i].by > 0) v.push_back(i);
+  return v;
+}
+
+const char *settings_name(int i) { return i >= 0 && i < NSETTINGS ? SETTINGS[i].name : ""; }
+
+std::string settings_show(int i) { return i >= 0 && i < NSETTINGS ? SETTINGS[i].show() : ""; }
+
+// The value a step of dir from now gives.
+static std::string stepped(const setting &s, int dir) {
+  std::string now = s.show();
+  if (s.nvalues) {
+    int at = 0;
+    while (at < s.nvalues && now != s.values[at]) at++;
+    return s.values[((at + dir) % s.nvalues + s.nvalues) % s.nvalues];
+  }
+  // on the steps' grid from lo, within lo and hi
+  double v = strtod(now.c_str(), nullptr), k = std::round((v - s.lo) / s.by) + dir;
+  double n = std::min(s.hi, std::max(s.lo, s.lo + k * s.by));
+  char b[32];
+  snprintf(b, sizeof b, "%g", std::round(n / s.by) * s.by);
+  return b;
+}
+
+bool settings_step(int i, int dir) {
+  if (i < 0 || i >= NSETTINGS || !dir) return false;
+  const setting &s = SETTINGS[i];
+  if (!s.nvalues && !(s.by > 0)) return false;
+  std::string was = s.show(), now = stepped(s, dir);
+  if (now == was || !s.read(now)) return false;
+  for (const setting &o : SETTINGS)
+    if (&o != &s && s.group && o.group == s.group && o.show() == now) o.read(was);
+  return true;
+}
+
+const std::string &settings_file() { return FILE_IN_USE; }
+
+bool settings_save(const std::vector<std::string> &names, std::string &err) {
+  if (FILE_IN_USE.empty() || names.empty()) return true;
+  std::string text, why;
+  if (!settings_read(FILE_IN_USE, text, why)) text.clear();  // gone meanwhile: the lines alone
+  std::string now = text;
+  for (auto &n : names)
+    if (const setting *s = find(n)) now = settings_replace(now, n, s->show());
+  if (now == text) return true;
+  if (!settings_write(FILE_IN_USE, now, err)) return err = FILE_IN_USE + ": " + err, false;
+  return true;
+}
+
+bool settings_set(const std::string &name, const std::string &value) {
+  const setting *s = find(name);
+  return s && s->read(value);
+}
+
+std::string settings_steps(int i) {
+  if (i < 0 || i >= NSETTINGS) return "";
+  const setting &s = SETTINGS[i];
+  std::string t;
+  for (int k = 0; k < s.nvalues; k++) t += std::string(k ? "|" : "") + s.values[k];
+  if (s.by > 0) {
+    char b[64];
+    snprintf(b, sizeof b, "%g..%g/%g", s.lo, s.hi, s.by);
+    t = b;
+  }
+  return t;
 }

@@ -43,3 +43,28 @@ void settings_load(const pc_backend &b);
 // Called by the live backend at exit: the window's size kept in the file
 // read at start (none when no file was read).
 void settings_keep_window(int w, int h);
+
+// ---- the options screen's list (platform/host/optscreen.h)
+// The settings it lists, in the file's order, by their index in the table:
+// every setting but the window's size, whose steps the table gives.
+std::vector<int> settings_listed();
+const char *settings_name(int i);
+// Its value as the file writes it.
+std::string settings_show(int i);
+// One step of setting i up (dir 1) or down (-1) in PCOPT: through its values
+// (round at the ends) or by its step within its range. A button set to one
+// another button of its kind holds takes the other's place: the other gets
+// the first's old value. False when nothing changed.
+bool settings_step(int i, int dir);
+// Its steps as a page's control shows them: "a|b|c" for its values, or
+// "LO..HI/STEP" for a number.
+std::string settings_steps(int i);
+// Sets the named setting in PCOPT from a value as the file writes it; false
+// (nothing changed) for an unknown name or a bad value.
+bool settings_set(const std::string &name, const std::string &value);
+// The settings file of this run ("" when none: --no-config, no config folder).
+const std::string &settings_file();
+// The named settings' values written into the run's file, the other lines as
+// they were, atomically (settings_write). True with nothing to do when the run
+// reads no file; false with the file and the reason in err.
+bool settings_save(const std::vector<std::string> &names, std::string &err);

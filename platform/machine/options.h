@@ -30,6 +30,11 @@ struct pc_options {
   int volume = 100;  // percent, applied in the mixer
   double mouse_speed = 1.0;  // relative (grabbed) mouse motion
   bool gamepad = true;
+  // The player's buttons (platform/host/buttons.h): the mouse button that is
+  // the program's left (fire) and its right (nuke): 0 left, 1 right, 2 middle;
+  // the pad's buttons for fire, nuke, space and ESC, as PADKEYS indices.
+  int fire_button = 0, nuke_button = 1;
+  int padmap[4] = {0, 1, 4, 5};
   int winw = 960, winh = 720;  // the window's size at start
   std::string config;          // --config FILE
   bool noconfig = false;       // --no-config

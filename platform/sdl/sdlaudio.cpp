@@ -83,7 +83,44 @@ static void ringtake(int16_t *out, size_t want) {
   }
 }
 
-static void SDLCALL audiocallback(void *, Uint8 *stream, int len) { ringtake((int16_t *)stream, (size_t)len / 4); }
+// The options screen's: the ring held as it is (the machine stands still),
+// and its beep at the volume being set, heard over whatever plays.
+static bool HOLD;
+static size_t BEEPLEFT, BEEPAT;  // frames of the beep to come, and played
+static int BEEPAMP;
+static const int BEEPHZ = 440, BEEPMS = 120;
+
+static void beepadd(int16_t *out, size_t want) {
+  size_t fade = (size_t)AUDIORATE / 200;  // 5 ms in and out, no click
+  for (size_t i = 0; i < want && BEEPLEFT; i++, BEEPAT++, BEEPLEFT--) {
+    double edge = std::min({1.0, (double)BEEPAT / fade, (double)BEEPLEFT / fade});
+    int v = (int)std::lround(BEEPAMP * edge * std::sin(6.283185307179586 * BEEPHZ * (double)BEEPAT / AUDIORATE));
+    for (int c = 0; c < 2; c++) out[2 * i + c] = (int16_t)std::max(-32768, std::min(32767, out[2 * i + c] + v));
+  }
+}
+
+// What one call of the device takes (under the lock).
+static void devicetake(int16_t *out, size_t want) {
+  if (HOLD) memset(out, 0, want * 4);
+  else ringtake(out, want);
+  beepadd(out, want);
+}
+
+static void SDLCALL audiocallback(void *, Uint8 *stream, int len) { devicetake((int16_t *)stream, (size_t)len / 4); }
+
+void sdlaudio_hold(bool held) {
+  lock();
+  HOLD = held;
+  unlock();
+}
+
+void sdlaudio_beep(int volume) {
+  lock();
+  BEEPLEFT = (size_t)AUDIORATE * BEEPMS / 1000;
+  BEEPAT = 0;
+  BEEPAMP = BEEPFULL * volume / 100;
+  unlock();
+}
 
 static void ringsetup(int rate, size_t devframes) {
   AUDIORATE = rate;
@@ -96,6 +133,8 @@ static void ringsetup(int rate, size_t devframes) {
   CALM = 0;
   RING.assign((2 * TARGETHIGH + 1) * 2, 0);
   RINGHEAD = RINGFILL = 0;
+  HOLD = false;
+  BEEPLEFT = BEEPAT = 0;
   RINGWAIT = true;
   RINGPLAYED = false;
   follow_reset(TARGET);
@@ -108,7 +147,7 @@ void sdlaudio_ring(int rate, int devframes) {
 
 void sdlaudio_pull(int16_t *stereo, int frames) {
   lock();
-  ringtake(stereo, (size_t)frames);
+  devicetake(stereo, (size_t)frames);
   unlock();
 }
 

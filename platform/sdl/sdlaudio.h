@@ -16,6 +16,13 @@ int sdlaudio_queued_ms();
 int sdlaudio_queued_frames();  // the same in frames (the frame log)
 // The window hidden (true) or back: the device stops and plays on.
 void sdlaudio_pause(bool paused);
+// The options screen open (true) or closed: the device plays nothing of the
+// ring, kept as it is, until it closes; the beep is heard all the same.
+void sdlaudio_hold(bool held);
+// A beep of 120 ms at 440 Hz, as loud as the volume setting volume makes a
+// sound of BEEPFULL's amplitude: the options screen's at each step of the volume.
+constexpr int BEEPFULL = 8192;
+void sdlaudio_beep(int volume);
 void sdlaudio_close();
 
 // Tests: the ring as a device taking devframes at a call would have it, with

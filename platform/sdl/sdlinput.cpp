@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/buttons.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/options.h"
 #include "platform/view/hostview.h"
 #include "platform/sdl/sdlclock.h"
 #include "platform/sdl/sdlkeys.h"
+#include "platform/sdl/sdloptions.h"
 #include "platform/sdl/sdlpad.h"
 #include "platform/sdl/sdlreplay.h"
 #include "platform/sdl/sdlwindow.h"
@@ -76,9 +78,7 @@ static double SPEEDX, SPEEDY;  // what the mouse_speed setting left of a motion,
 static void relative(int dx, int dy) {
   SDL_Rect r;
   sdl_screenrect(&r);
-  SPEEDX += dx * PCOPT.mouse_speed, SPEEDY += dy * PCOPT.mouse_speed;
-  dx = (int)SPEEDX, dy = (int)SPEEDY;
-  SPEEDX -= dx, SPEEDY -= dy;
+  view_speed(PCOPT.mouse_speed, &dx, &dy, &SPEEDX, &SPEEDY);
   view_relative(view_rect{r.x, r.y, r.w, r.h}, dx, dy, &RELX, &RELY);
   if ((int)RELX != MOUSEX || (int)RELY != MOUSEY) {
     MOUSEX = (int)RELX, MOUSEY = (int)RELY;
@@ -86,8 +86,12 @@ static void relative(int dx, int dy) {
   }
 }
 
+// The driver's bit for a button, by the player's choice of buttons.
 static int buttonbit(int b) {
-  return b == SDL_BUTTON_LEFT ? 1 : b == SDL_BUTTON_RIGHT ? 2 : b == SDL_BUTTON_MIDDLE ? 4 : 0;
+  return b == SDL_BUTTON_LEFT     ? buttons_mouse(MOUSE_LEFT)
+         : b == SDL_BUTTON_RIGHT  ? buttons_mouse(MOUSE_RIGHT)
+         : b == SDL_BUTTON_MIDDLE ? buttons_mouse(MOUSE_MIDDLE)
+                                  : 0;
 }
 
 // Keys that give no text: control characters and the extended keys (0, scan).
@@ -137,12 +141,31 @@ static bool regrab(const SDL_MouseButtonEvent &b, bool down) {
   return false;
 }
 
+void sdlinput_pointer(bool free) {
+  if (sdlreplay_on()) return;
+  if (free) {
+    // what is held now is let go for the game: its release would be the screen's
+    for (int bit = 1; bit <= 4; bit <<= 1)
+      if (BUTTONS & bit) post(EV_UP, bit);
+    BUTTONS = 0;
+    sdlpad_letgo();
+    if (GRABBED) SDL_SetRelativeMouseMode(SDL_FALSE);
+    GRABBED = false;
+    SDL_ShowCursor(SDL_ENABLE);
+    return;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  if (PCOPT.grab) GRABBED = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+}
+
 void sdlinput_event(const SDL_Event &e) {
-  if (sdlreplay_event(e)) return;  // a replay takes the player's input for its own keys
+  if (sdloptions_event(e)) return;  // the options screen takes the player's input while open
+  if (sdlreplay_event(e)) return;   // a replay takes the player's input for its own keys
   if (sdlpad_event(e)) return;
   switch (e.type) {
     case SDL_QUIT:
-      sdl_hidden(false);  // a hidden machine could not take the quit
+      sdloptions_close();  // nor could one held by the options screen
+      sdl_hidden(false);   // a hidden machine could not take the quit
       post(EV_QUIT);
       break;
     case SDL_KEYDOWN: keydown(e.key); break;

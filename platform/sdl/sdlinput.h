@@ -10,5 +10,9 @@
 void sdlinput_start(SDL_Window *win);
 // Called by the display thread with every SDL event but the hand-over's wake.
 void sdlinput_event(const SDL_Event &e);
+// The options screen open (true: the pointer let go and shown, to point at
+// its rows, and the buttons and the pad held let go for the game) or closed
+// (the pointer hidden, captured again by the grab setting).
+void sdlinput_pointer(bool free);
 // The backend's `pump` and `poll`: the machine's thread takes what came.
 void sdlinput_drain();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/host/buttons.h"
 #include "platform/host/gamepad.h"
 #include "platform/machine/options.h"
 
@@ -17,6 +18,10 @@ bool sdlpad_start(void (*post)(pc_evkind, int, int)) {
 
 int sdlpad_count() { return (int)PADS.size(); }
 
+void sdlpad_enable() {
+  if (PCOPT.gamepad && !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 static int padaxis(int a) {
   switch (a) {
     case SDL_CONTROLLER_AXIS_LEFTX: return PAD_LEFTX;
@@ -27,12 +32,18 @@ static int padaxis(int a) {
   return -1;
 }
 
+// A button's role by the player's choice of buttons (platform/host/buttons.h);
+// the d-pad steers as ever.
 static int padbutton(int b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return PAD_A;
-    case SDL_CONTROLLER_BUTTON_B: return PAD_B;
-    case SDL_CONTROLLER_BUTTON_START: return PAD_START;
-    case SDL_CONTROLLER_BUTTON_BACK: return PAD_BACK;
+    case SDL_CONTROLLER_BUTTON_A: return buttons_pad(PADKEY_A);
+    case SDL_CONTROLLER_BUTTON_B: return buttons_pad(PADKEY_B);
+    case SDL_CONTROLLER_BUTTON_X: return buttons_pad(PADKEY_X);
+    case SDL_CONTROLLER_BUTTON_Y: return buttons_pad(PADKEY_Y);
+    case SDL_CONTROLLER_BUTTON_START: return buttons_pad(PADKEY_START);
+    case SDL_CONTROLLER_BUTTON_BACK: return buttons_pad(PADKEY_BACK);
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return buttons_pad(PADKEY_LEFTSHOULDER);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return buttons_pad(PADKEY_RIGHTSHOULDER);
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_DPLEFT;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_DPRIGHT;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_DPUP;
@@ -45,6 +56,10 @@ static int padbutton(int b) {
 static void release() {
   for (int a = 0; a < PAD_AXES; a++) POST(EV_PAD, a, 0);
   for (int b = 0; b < PAD_BUTTONS; b++) POST(EV_PADBUTTON, b, 0);
+}
+
+void sdlpad_letgo() {
+  if (ACTIVE >= 0) release();
 }
 
 static void touched(SDL_JoystickID id) {
@@ -72,6 +87,7 @@ bool sdlpad_event(const SDL_Event &e) {
       }
       return true;
     case SDL_CONTROLLERAXISMOTION: {
+      if (!PCOPT.gamepad) return true;  // turned off on the options screen
       int a = padaxis(e.caxis.axis);
       if (a < 0) return true;
       touched(e.caxis.which);
@@ -80,6 +96,7 @@ bool sdlpad_event(const SDL_Event &e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
+      if (!PCOPT.gamepad) return true;
       int b = padbutton(e.cbutton.button);
       if (b < 0) return true;
       touched(e.cbutton.which);

@@ -13,6 +13,12 @@
 bool sdlpad_start(void (*post)(pc_evkind kind, int a, int b));
 // Called by the display thread with every SDL event; true when it was a pad's.
 bool sdlpad_event(const SDL_Event &e);
+// The gamepad setting turned on while the game runs (the options screen):
+// the subsystem opened when it is not yet. Off, the pads' input goes nowhere.
+void sdlpad_enable();
+// The pad in use left with nothing pushed or held (the options screen opened
+// over the game, which then has the pad's input).
+void sdlpad_letgo();
 // How many pads are open now (tests).
 int sdlpad_count();
 void sdlpad_close();

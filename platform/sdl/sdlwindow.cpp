@@ -8,6 +8,7 @@
 #include "platform/sdl/sdlclock.h"
 #include "platform/sdl/sdldraw.h"
 #include "platform/sdl/sdlfit.h"
+#include "platform/sdl/sdloptions.h"
 #include "platform/sdl/sdlpace.h"
 #include "platform/sdl/sdlpause.h"
 #include "platform/sdl/sdlreplay.h"
@@ -83,6 +84,7 @@ bool sdlwindow_draw(const char *shot) {
   sdl_screenrect(&dst);
   sdldraw_picture(dst);
   sdlreplay_overlay(REN, dst);
+  sdloptions_overlay(REN, dst);
   if (shot) sdlshot_write(REN, shot);
   SDL_RenderPresent(REN);
   sdlpace_log();
@@ -91,12 +93,23 @@ bool sdlwindow_draw(const char *shot) {
 
 void sdl_redraw() { sdlwindow_draw(nullptr); }
 
+static bool HIDDEN;  // the window is minimised or hidden
+
 void sdl_hidden(bool hidden) {
   if (hidden && SHOWNMODE != 0x13) return;  // the text mode's own hiding of the window
-  if (hidden == pause_on()) return;
-  pause_set(hidden, sdl_ns());
+  if (hidden == HIDDEN) return;
+  HIDDEN = hidden;
   sdlaudio_pause(hidden);
+  sdl_holdclock();
 }
+
+void sdl_holdclock() {
+  bool held = HIDDEN || sdloptions_on();
+  if (held != pause_on()) pause_set(held, sdl_ns());
+  sdlaudio_hold(sdloptions_on());
+}
+
+bool sdl_showing() { return SHOWNMODE == 0x13; }
 
 void sdl_toggle_fullscreen() {
   static SDL_Rect windowed;  // where the window was before the switch to fullscreen

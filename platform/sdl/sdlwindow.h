@@ -41,3 +41,8 @@ void sdl_toggle_fullscreen();
 // The window minimised or hidden (true) or shown again: the machine's clock
 // and sound stop and go on. Text mode's own hiding of the window is none.
 void sdl_hidden(bool hidden);
+// The machine's clock held while the window is hidden or the options screen
+// open, and going again when neither; the sound held with it. Called by both.
+void sdl_holdclock();
+// Whether the window shows the picture (mode 13h), where the options screen opens.
+bool sdl_showing();

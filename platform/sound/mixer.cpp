@@ -92,7 +92,8 @@ static void feedopl(int64_t from, int64_t to) {
 static void mixout(int64_t from, int64_t to) {
   int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
   MIXOUT.resize((size_t)n * 2);
-  const float gain = PCOPT.volume / 100.0f;  // the volume setting (1 exactly at 100)
+  // the volume setting (1 exactly at 100), which the window's options screen sets from its own thread
+  const float gain = __atomic_load_n(&PCOPT.volume, __ATOMIC_RELAXED) / 100.0f;
   for (int64_t i = 0; i < n; i++) {
     float d = stream_take(DSPSTREAM) * 0.75f;  // the DSP at three quarters of full scale
     float l = stream_take(OPLSTREAM), r = stream_take(OPLSTREAM);

@@ -24,3 +24,9 @@ void view_relative(const view_rect &r, int dx, int dy, double *rx, double *ry) {
   *rx = x < 0 ? 0 : x > 639 ? 639 : x;
   *ry = y < 0 ? 0 : y > 199 ? 199 : y;
 }
+
+void view_speed(double speed, int *dx, int *dy, double *cx, double *cy) {
+  *cx += *dx * speed, *cy += *dy * speed;
+  *dx = (int)*cx, *dy = (int)*cy;
+  *cx -= *dx, *cy -= *dy;
+}

@@ -24,3 +24,6 @@ void view_pointer(const view_rect &r, int px, int py, int *x, int *y);
 // position (*rx, *ry) so that a sweep across the picture sweeps the field;
 // clamped to 640 x 200.
 void view_relative(const view_rect &r, int dx, int dy, double *rx, double *ry);
+// A captured pointer's motion (*dx, *dy) at the pointer's speed setting, in
+// whole pixels: what it leaves of them is carried in (*cx, *cy) to the next.
+void view_speed(double speed, int *dx, int *dy, double *cx, double *cy);

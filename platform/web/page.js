@@ -10,7 +10,9 @@
 var QUINRATE = 44100;          // the mixer's rate (platform/sound.h)
 var QUINRINGMS = 60;           // the most sound queued
 var QUINQUANTUM = 128;         // frames a worklet renders at a call
-Module.arguments = ['--data', '/data', '--save', '/save'];
+// The options panel's settings (options.js), kept in the browser: this run's settings file.
+var quinStored = window.quinOptions ? window.quinOptions.file() : '';
+Module.arguments = ['--data', '/data', '--save', '/save'].concat(quinStored ? ['--config', '/options.cfg'] : []);
 Module.quinReady = false;
 Module.quinLines = [];         // what the program printed, for its last word
 
@@ -83,6 +85,7 @@ function quinWatchSaves() {
   };
 }
 (Module.preRun = Module.preRun || []).push(function() {
+  if (quinStored) FS.writeFile('/options.cfg', quinStored);
   FS.mkdir('/save');
   try {
     if (!window.indexedDB) throw new Error('no IndexedDB');
@@ -102,28 +105,31 @@ function quinWatchSaves() {
 
 // ---- the canvas ---------------------------------------------------------------------
 var quinCanvas, quinCtx, quinSmall, quinSmallCtx, quinImage, quinSharp, quinSharpCtx;
-var quinSize = '';
+var quinSize = '', quinPlace = '';
 function quinDraw() {
   quinPage.raf = requestAnimationFrame(quinDraw);
   var dpr = window.devicePixelRatio || 1;
   var w = Math.max(1, Math.round(quinCanvas.clientWidth * dpr));
   var h = Math.max(1, Math.round(quinCanvas.clientHeight * dpr));
   var resized = w + 'x' + h !== quinSize;
-  if (!QUIN.frame && !resized) return;
+  if (!QUIN.frame && !resized && !quinPage.redraw) return;
+  quinPage.redraw = false;
   if (resized) { quinCanvas.width = w; quinCanvas.height = h; quinSize = w + 'x' + h; }
   if (QUIN.frame) {
     quinImage.data.set(HEAPU8.subarray(QUIN.frame, QUIN.frame + 320 * 200 * 4));
     quinSmallCtx.putImageData(quinImage, 0, 0);
     QUIN.frame = 0;
   }
-  // nearest to the largest integer multiple, then smooth to the 4:3 rectangle
+  // nearest to whole multiples, then smooth to the picture's rectangle (the scaling setting's)
   var l = Module._web_layout(w, h) >> 2;
-  var x = HEAP32[l], y = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3], k = HEAP32[l + 4];
-  if (quinSharp.width !== 320 * k) { quinSharp.width = 320 * k; quinSharp.height = 200 * k; }
+  var x = HEAP32[l], y = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3], kx = HEAP32[l + 4], ky = HEAP32[l + 5];
+  if (quinSharp.width !== 320 * kx || quinSharp.height !== 200 * ky) { quinSharp.width = 320 * kx; quinSharp.height = 200 * ky; }
   quinSharpCtx.imageSmoothingEnabled = false;
-  quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * k, 200 * k);
-  // the borders only when the canvas is new: the picture covers its own place each frame
-  if (resized) {
+  quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * kx, 200 * ky);
+  // the borders only when the canvas is new or the picture moved: it covers its own place each frame
+  var place = x + ',' + y + ',' + rw + ',' + rh;
+  if (resized || place !== quinPlace) {
+    quinPlace = place;
     quinCtx.fillStyle = '#000';
     quinCtx.fillRect(0, 0, w, h);
   }
@@ -299,6 +305,10 @@ function quinFullscreen() {
   if (p && p.catch) p.catch(function() {});
 }
 function quinLive() { return Module.quinReady && !QUIN.ended; }
+// The options panel (options.js) open: the machine stands still; a setting
+// changed there: the picture drawn again at once.
+Module.quinHold = function(on) { QUIN.hold('options', on); };
+Module.quinRedraw = function() { quinPage.redraw = true; };
 function quinKey(name) {
   return name.length === 1 ? ccall('web_text', 'number', ['string'], [name])
                            : ccall('web_key', 'number', ['string'], [name]);
@@ -576,10 +586,10 @@ window.quintrel = Object.freeze({
   },
   // the program's own picture (320 x 200), as the last frame drawn had it
   picture: function() { return quinSmallCtx ? quinSmallCtx.getImageData(0, 0, 320, 200) : null; },
-  // where the picture goes on a w x h canvas: [x, y, w, h, integer multiple]
+  // where the picture goes on a w x h canvas: [x, y, w, h, whole multiple across, down]
   layout: function(w, h) {
     var l = Module._web_layout(w, h) >> 2;
-    return [HEAP32[l], HEAP32[l + 1], HEAP32[l + 2], HEAP32[l + 3], HEAP32[l + 4]];
+    return [HEAP32[l], HEAP32[l + 1], HEAP32[l + 2], HEAP32[l + 3], HEAP32[l + 4], HEAP32[l + 5]];
   },
   // resolves once what was written to the save folder is in the browser's storage
   settled: function() { return new Promise(function(resolve) { quinSettled(resolve); }); },

@@ -4,8 +4,9 @@
 // (listeners, storage, the hook) are in page.js.
 mergeInto(LibraryManager.library, {
   $QUIN: {
-    hiddenAt: null,    // page clock when the tab was hidden, null when shown
-    pausedMs: 0,       // time spent hidden so far
+    hiddenAt: null,    // page clock when the machine stopped (the tab hidden, the options open), null when it runs
+    pausedMs: 0,       // time spent stopped so far
+    holds: {},         // why it stands still: 'hidden', 'options' (page.js)
     parked: null,      // the sleep's wake-up, held while the tab is hidden
     frame: 0,          // where the newest RGBA screen is, 0 when drawn
     mode: 3,
@@ -17,11 +18,17 @@ mergeInto(LibraryManager.library, {
     },
     // The tab is hidden: the machine's clock stops and the program sleeps
     // until it is shown again; the sound pauses with it.
-    visibility: function(hidden) {
-      if (hidden && QUIN.hiddenAt === null) {
+    visibility: function(hidden) { QUIN.hold('hidden', hidden); },
+    // The same for any reason the page has (the options panel open): the
+    // machine goes on once none holds it.
+    hold: function(why, on) {
+      if (on) QUIN.holds[why] = true;
+      else delete QUIN.holds[why];
+      var held = Object.keys(QUIN.holds).length > 0;
+      if (held && QUIN.hiddenAt === null) {
         QUIN.hiddenAt = performance.now();
         if (QUIN.audio) QUIN.audio.ctx.suspend();
-      } else if (!hidden && QUIN.hiddenAt !== null) {
+      } else if (!held && QUIN.hiddenAt !== null) {
         QUIN.pausedMs += performance.now() - QUIN.hiddenAt;
         QUIN.hiddenAt = null;
         if (QUIN.audio) QUIN.audio.ctx.resume();

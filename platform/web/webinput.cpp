@@ -4,9 +4,12 @@
 // at a 5 ms boundary, as the SDL window's do.
 #include <vector>
 
+#include "platform/host/buttons.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
+#include "platform/machine/options.h"
 #include "platform/view/hostview.h"
+#include "platform/view/viewscale.h"
 #include "platform/web/webkeys.h"
 #include "platform/web/webhost.h"
 
@@ -55,31 +58,37 @@ int web_text(const char *utf8) {
 // The pointer at (px, py) of a w x h canvas, in the canvas's pixels.
 void web_pointer(int px, int py, int w, int h) {
   int x, y;
-  view_pointer(view_fit(w, h), px, py, &x, &y);
+  view_pointer(view_place(w, h, PCOPT.scaling, PCOPT.aspect), px, py, &x, &y);
   RELX = x, RELY = y;
   moved(x, y);
 }
 
-// A locked pointer moved by (dx, dy) canvas pixels.
+// A locked pointer moved by (dx, dy) canvas pixels, at the pointer's speed
+// setting (what it leaves of a motion carried on).
 void web_motion(int dx, int dy, int w, int h) {
-  view_relative(view_fit(w, h), dx, dy, &RELX, &RELY);
+  static double carryx, carryy;
+  view_speed(PCOPT.mouse_speed, &dx, &dy, &carryx, &carryy);
+  view_relative(view_place(w, h, PCOPT.scaling, PCOPT.aspect), dx, dy, &RELX, &RELY);
   moved((int)RELX, (int)RELY);
 }
 
-// Button b of the DOM (0 left, 1 middle, 2 right) went down or up.
+// Button b of the DOM (0 left, 1 middle, 2 right) went down or up: the
+// driver's button by the player's choice of buttons.
 void web_button(int b, int down) {
-  int bit = b == 0 ? 1 : b == 2 ? 2 : b == 1 ? 4 : 0;
+  int bit = b == 0 ? buttons_mouse(MOUSE_LEFT) : b == 2 ? buttons_mouse(MOUSE_RIGHT) : b == 1 ? buttons_mouse(MOUSE_MIDDLE) : 0;
   if (!bit || !!down == !!(BUTTONS & bit)) return;
   BUTTONS = down ? BUTTONS | bit : BUTTONS & ~bit;
   post(down ? EV_DOWN : EV_UP, bit);
 }
 
-// The sharp-scaling layout of a w x h canvas: x, y, w, h of the picture and
-// the integer multiple, for the page's drawing.
+// The layout of a w x h canvas by the scaling and aspect settings: x, y, w, h
+// of the picture and the whole multiples across and down it is first scaled
+// to, nearest, for the page's drawing.
 const int *web_layout(int w, int h) {
-  static int out[5];
-  view_rect r = view_fit(w, h);
-  out[0] = r.x, out[1] = r.y, out[2] = r.w, out[3] = r.h, out[4] = view_sharp(r);
+  static int out[6];
+  view_rect r = view_place(w, h, PCOPT.scaling, PCOPT.aspect);
+  out[0] = r.x, out[1] = r.y, out[2] = r.w, out[3] = r.h;
+  view_factors(r, PCOPT.scaling, &out[4], &out[5]);
   return out;
 }
 }
