@@ -40,13 +40,15 @@ TEST(Settings, LinesGoodUnknownAndBad) {
       {"  scaling=integer   # whole multiples", "", [] { return PCOPT.scaling == 1; }},
       {"scaling = smooth\r", "", [] { return PCOPT.scaling == 2; }},
       {"aspect = square", "", [] { return PCOPT.aspect == 1; }},
+      {"palette = contrast", "", [] { return PCOPT.palette == 1; }},
+      {"palette = standard", "", [] { return PCOPT.palette == 0; }},
       {"fullscreen = yes", "", [] { return PCOPT.fullscreen; }},
       {"grab = on", "", [] { return PCOPT.grab; }},
       {"gamepad = no", "", [] { return !PCOPT.gamepad; }},
       {"mouse_speed = 2.5", "", [] { return PCOPT.mouse_speed == 2.5; }},
       {"window = 1280x960", "", [] { return PCOPT.winw == 1280 && PCOPT.winh == 960; }},
       {"# volume = 3", "", [] { return PCOPT.volume == 100; }},
-      {"colour = blue", "q.cfg:1: unknown setting 'colour' (known: fullscreen, scaling, aspect, volume, grab, "
+      {"colour = blue", "q.cfg:1: unknown setting 'colour' (known: fullscreen, scaling, aspect, palette, volume, grab, "
                         "mouse_speed, gamepad, window)", [] { return true; }},
       {"volume = 101", "q.cfg:1: volume wants a whole number from 0 to 100, not '101'; using 100",
        [] { return PCOPT.volume == 100; }},
@@ -56,6 +58,8 @@ TEST(Settings, LinesGoodUnknownAndBad) {
        [] { return PCOPT.volume == 100; }},
       {"scaling = blurry", "q.cfg:1: scaling wants sharp, integer or smooth, not 'blurry'; using sharp",
        [] { return PCOPT.scaling == 0; }},
+      {"palette = bright", "q.cfg:1: palette wants standard or contrast, not 'bright'; using standard",
+       [] { return PCOPT.palette == 0; }},
       {"fullscreen = maybe", "q.cfg:1: fullscreen wants yes or no, not 'maybe'; using no",
        [] { return !PCOPT.fullscreen; }},
       {"mouse_speed = nan", "q.cfg:1: mouse_speed wants a number from 0.1 to 10, not 'nan'; using 1",
@@ -106,7 +110,8 @@ TEST(Settings, LinesGoodUnknownAndBad) {
 TEST(Settings, FirstFileHasEverySettingWithItsComment) {
   PCOPT = pc_options{};
   std::string t = settings_text();
-  for (const char *n : {"fullscreen", "scaling", "aspect", "volume", "grab", "mouse_speed", "gamepad", "window"}) {
+  for (const char *n :
+       {"fullscreen", "scaling", "aspect", "palette", "volume", "grab", "mouse_speed", "gamepad", "window"}) {
     size_t at = t.find(std::string("\n") + n + " = ");
     ASSERT_NE(at, std::string::npos) << n;
     size_t prev = t.rfind('\n', at - 1);
@@ -116,11 +121,12 @@ TEST(Settings, FirstFileHasEverySettingWithItsComment) {
   EXPECT_EQ(PCOPT.volume, 100);
   EXPECT_EQ(PCOPT.winw, 960);
   // a changed value written and read back
-  PCOPT.volume = 35, PCOPT.aspect = 1, PCOPT.mouse_speed = 0.25;
+  PCOPT.volume = 35, PCOPT.aspect = 1, PCOPT.mouse_speed = 0.25, PCOPT.palette = 1;
   t = settings_text();
   ASSERT_TRUE(parsed(t).empty());
   EXPECT_EQ(PCOPT.volume, 35);
   EXPECT_EQ(PCOPT.aspect, 1);
+  EXPECT_EQ(PCOPT.palette, 1);
   EXPECT_EQ(PCOPT.mouse_speed, 0.25);
   // one line replaced, the rest as it was; a missing one appended
   std::string mine = "# mine\nwindow=1x1 # old\nvolume = 7\n";
@@ -142,12 +148,14 @@ TEST(Settings, CommandLineOverridesTheFile) {
     settings_parse("q.cfg", file, w);
     EXPECT_TRUE(w.empty());
   };
-  const char *file = "volume = 70\nscaling = smooth\nfullscreen = yes\nwindow = 640x480\n";
+  const char *file = "volume = 70\nscaling = smooth\nfullscreen = yes\nwindow = 640x480\npalette = contrast\n";
   run({}, file);
+  EXPECT_EQ(PCOPT.palette, 1);
   EXPECT_EQ(PCOPT.volume, 70);
   EXPECT_EQ(PCOPT.scaling, 2);
   EXPECT_TRUE(PCOPT.fullscreen);
-  run({"--volume", "30", "--scaling", "integer", "--windowed", "--window", "1000x800"}, file);
+  run({"--volume", "30", "--scaling", "integer", "--windowed", "--window", "1000x800", "--palette", "standard"}, file);
+  EXPECT_EQ(PCOPT.palette, 0);
   EXPECT_EQ(PCOPT.volume, 30);
   EXPECT_EQ(PCOPT.scaling, 1);
   EXPECT_FALSE(PCOPT.fullscreen);

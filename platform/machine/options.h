@@ -31,6 +31,7 @@ struct pc_options {
   double mouse_speed = 1.0;  // relative (grabbed) mouse motion
   bool gamepad = true;
   int winw = 960, winh = 720;  // the window's size at start
+  int palette = 0;             // 0 standard, 1 contrast: which of the data set's PD files the opener gives
   std::string config;          // --config FILE
   bool noconfig = false;       // --no-config
   std::vector<std::string> given;
