@@ -122,10 +122,23 @@ struct Session {
   const char *script;
 };
 
-const std::string &sessionshots() {
-  static std::string root;
+// The two palettes: the data set's file for each the program loads, and the
+// least contrast each promises for every text.
+struct Palette {
+  const char *name;  // as --palette takes it
+  double least;
+  std::string pd(const char *file) const {
+    std::string f = file;
+    return strcmp(name, "standard") ? f.substr(0, f.size() - 3) + "-contrast.pd" : f;
+  }
+};
+const Palette PALETTES[] = {{"standard", 3.0}, {"contrast", 4.5}};
+
+const std::string &sessionshots(const Palette &pal) {
+  static std::map<std::string, std::string> roots;
+  std::string &root = roots[pal.name];
   if (!root.empty()) return root;
-  root = scratchdir("contrast");
+  root = scratchdir(std::string("contrast-") + pal.name);
   static const Session sessions[] = {
       {"a", {"--seed", "11", "--max-ticks", "6600", "--nosound"},
        "50 shot bootlog.png\n100 key space\n2100 shot title.png\n2110 key 1\n2160 shot fast.png\n"
@@ -143,7 +156,9 @@ const std::string &sessionshots() {
   for (const Session &x : sessions) {
     std::string dir = root + "/" + x.name;
     std::filesystem::create_directories(dir);
-    quinrun r = runquin(x.args, x.script, dir);
+    std::vector<std::string> args = x.args;
+    args.insert(args.end(), {"--palette", pal.name});
+    quinrun r = runquin(args, x.script, dir);
     EXPECT_EQ(r.code, 3) << x.name << r.err;
   }
   return root;
@@ -195,40 +210,49 @@ Seen measure(const Text &t, const std::vector<uint8_t> &px, const uint8_t *ink) 
 }  // namespace
 
 // Every text the program prints is read at 3:1 or better (WCAG's contrast
-// ratio) against each pixel around its ink, on the screen it is printed on:
-// the golden sessions' shots, so the pictures, panels and palettes are the
-// ones the player sees.
-TEST(Contrast, EveryTextStandsOutAtThreeToOne) {
+// ratio) against each pixel around its ink, on the screen it is printed on;
+// with the contrast palette at 4.5:1 or better: the golden sessions' shots
+// in each palette, so the pictures, panels and palettes are the ones the
+// player sees.
+TEST(Contrast, EveryTextStandsOutInEachPalette) {
   NEEDDATA();
-  const std::string &root = sessionshots();
-  std::map<std::string, std::vector<uint8_t>> shots;
-  int checked = 0;
-  for (const Text &t : texts()) {
-    auto &px = shots[t.shot];
-    if (px.empty()) px = readshot(root + "/" + t.shot);
-    ASSERT_FALSE(px.empty()) << t.shot << " was not taken";
-    uint8_t ink[3];
-    if (t.pal) {
-      std::vector<uint8_t> p = palette(t.pal);
-      ASSERT_EQ(p.size(), 768u);
-      for (int k = 0; k < 3; k++) ink[k] = dac8(p[3 * t.ink + k]);
-    } else {  // the VGA's own palette: the ink as the shot has it
-      size_t i = t.s.find_first_not_of(' ');
-      ASSERT_NE(i, std::string::npos);
-      const uint8_t *g = FONT + (toupper((uint8_t)t.s[i]) - 32) * 36;
-      int k = 0;
-      while (k < 35 && !g[k]) k++;
-      memcpy(ink, &px[(size_t)((t.y + k / 6) * 320 + t.x + 6 * (int)i + k % 6) * 3], 3);
+  for (const Palette &pal : PALETTES) {
+    const std::string &root = sessionshots(pal);
+    std::map<std::string, std::vector<uint8_t>> shots;
+    int checked = 0;
+    double lowest = 1e9;
+    std::string where;
+    for (const Text &t : texts()) {
+      auto &px = shots[t.shot];
+      if (px.empty()) px = readshot(root + "/" + t.shot);
+      ASSERT_FALSE(px.empty()) << pal.name << ": " << t.shot << " was not taken";
+      uint8_t ink[3];
+      if (t.pal) {
+        std::vector<uint8_t> p = palette(pal.pd(t.pal));
+        ASSERT_EQ(p.size(), 768u) << pal.pd(t.pal);
+        for (int k = 0; k < 3; k++) ink[k] = dac8(p[3 * t.ink + k]);
+      } else {  // the VGA's own palette: the ink as the shot has it
+        size_t i = t.s.find_first_not_of(' ');
+        ASSERT_NE(i, std::string::npos);
+        const uint8_t *g = FONT + (toupper((uint8_t)t.s[i]) - 32) * 36;
+        int k = 0;
+        while (k < 35 && !g[k]) k++;
+        memcpy(ink, &px[(size_t)((t.y + k / 6) * 320 + t.x + 6 * (int)i + k % 6) * 3], 3);
+      }
+      Seen s = measure(t, px, ink);
+      EXPECT_EQ(s.err, "") << pal.name << ": " << t.shot << ": \"" << t.s << "\" at " << t.x << "," << t.y
+                           << " in colour " << t.ink;
+      if (s.worst > 1e8) continue;
+      checked++;
+      if (s.worst < lowest) lowest = s.worst, where = std::string(t.shot) + " \"" + t.s + "\"";
+      EXPECT_GE(s.worst, pal.least) << pal.name << ": " << t.shot << ": \"" << t.s << "\" at " << t.x << "," << t.y
+                                    << " in colour " << t.ink << " is " << s.worst << ":1 against rgb("
+                                    << (int)s.bg[0] << "," << (int)s.bg[1] << "," << (int)s.bg[2] << ")";
     }
-    Seen s = measure(t, px, ink);
-    EXPECT_EQ(s.err, "") << t.shot << ": \"" << t.s << "\" at " << t.x << "," << t.y << " in colour " << t.ink;
-    if (s.worst > 1e8) continue;
-    checked++;
-    EXPECT_GE(s.worst, 3.0) << t.shot << ": \"" << t.s << "\" at " << t.x << "," << t.y << " in colour " << t.ink
-                            << " is " << s.worst << ":1 against rgb(" << (int)s.bg[0] << "," << (int)s.bg[1] << ","
-                            << (int)s.bg[2] << ")";
+    EXPECT_GT(checked, 400) << pal.name;
+    printf("[  NOTE    ] %s palette: the lowest text contrast %.2f:1 (%s)\n", pal.name, lowest, where.c_str());
+    fflush(stdout);
   }
-  EXPECT_GT(checked, 400);
 }
 
 // The two spiders crawling over the title's night sky stand out from it at
@@ -236,7 +260,8 @@ TEST(Contrast, EveryTextStandsOutAtThreeToOne) {
 // frame's pixels against the mean of the sky they cross.
 TEST(Contrast, TitleSpidersStandOutFromTheSky) {
   NEEDDATA();
-  std::vector<uint8_t> p = palette("standard.pd"), title, spider;
+  for (const Palette &pal : PALETTES) {
+  std::vector<uint8_t> p = palette(pal.pd("standard.pd")), title, spider;
   ASSERT_EQ(p.size(), 768u);
   auto lum = [&](uint8_t i) {
     uint8_t rgb[3];
@@ -260,6 +285,35 @@ TEST(Contrast, TitleSpidersStandOutFromTheSky) {
     ASSERT_GT(m, 0);
     ink /= m;
     double ratio = (std::max(ink, sky) + 0.05) / (std::min(ink, sky) + 0.05);
-    EXPECT_GE(ratio, 3.0) << "spider frame " << f << ": " << ratio << ":1 on the sky";
+    EXPECT_GE(ratio, 3.0) << pal.name << ": spider frame " << f << ": " << ratio << ":1 on the sky";
+  }
+  }
+}
+
+// The palette is the player's view, not the game: a session played with the
+// contrast palette dumps the same state and prints the same as with the
+// standard one at every moment, and only its pictures differ. So a replay
+// plays the same whichever palette watches it.
+TEST(Contrast, ThePaletteChangesOnlyTheColours) {
+  NEEDDATA();
+  const char *script = "723 key space\n1537 mouse 260 4\n2000 dump play.txt\n2000 shot play.png\n3153 dump lost.txt\n"
+                       "3153 shot lost.png\n";
+  std::map<std::string, quinrun> runs;
+  for (const Palette &pal : PALETTES)
+    runs[pal.name] = runquin({"--seed", "3", "--max-ticks", "3253", "--nosound", "!", "--palette", pal.name}, script);
+  const quinrun &a = runs["standard"], &b = runs["contrast"];
+  EXPECT_EQ(a.code, 3) << a.err;
+  EXPECT_EQ(b.code, a.code);
+  EXPECT_EQ(b.out, a.out);
+  for (const char *d : {"play.txt", "lost.txt"}) {
+    std::string x = readfile(a.dir + "/" + d);
+    EXPECT_FALSE(x.empty()) << d;
+    EXPECT_EQ(readfile(b.dir + "/" + d), x) << d;
+  }
+  for (const char *s : {"play.png", "lost.png"}) {
+    std::vector<uint8_t> x = readshot(a.dir + "/" + s), y = readshot(b.dir + "/" + s);
+    ASSERT_EQ(x.size(), 320u * 200 * 3) << s;
+    ASSERT_EQ(y.size(), x.size()) << s;
+    EXPECT_NE(x, y) << s << ": the contrast palette shows the standard colours";
   }
 }

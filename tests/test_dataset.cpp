@@ -81,6 +81,22 @@ double distance(const std::vector<uint8_t> &p, int a, int b) {
   return std::sqrt(d);
 }
 
+// WCAG's relative luminance of an entry as the screen shows it, and the
+// contrast ratio of two entries (1 to 21).
+double luminance(const std::vector<uint8_t> &p, int i) {
+  const double w[3] = {0.2126, 0.7152, 0.0722};
+  double l = 0;
+  for (int k = 0; k < 3; k++) {
+    double c = ((p[3 * i + k] * 255 + 31) / 63) / 255.0;
+    l += w[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+double ratio(const std::vector<uint8_t> &p, int a, int b) {
+  double x = luminance(p, a), y = luminance(p, b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
 std::vector<uint8_t> samples(const std::string &name) {
   std::vector<uint8_t> s;
   readbytes(datafile(name), s);
@@ -130,7 +146,8 @@ TEST(DataSet, PlayFieldSpritesKeepToTheirCell) {
 
 TEST(DataSet, PalettesAre768SixBitValues) {
   NEEDDATA();
-  for (const char *n : {"standard.pd", "fire.pd", "fuzzle.pd", "quintrel.pd", "pavane.pd"}) {
+  for (const char *n : {"standard.pd", "fire.pd", "fuzzle.pd", "quintrel.pd", "pavane.pd", "standard-contrast.pd",
+                        "fire-contrast.pd"}) {
     std::vector<uint8_t> p = palette(n);
     ASSERT_EQ(p.size(), 768u) << n;
     for (size_t i = 0; i < p.size(); i++) ASSERT_LT(p[i], 64) << n << " byte " << i;
@@ -169,6 +186,41 @@ TEST(DataSet, StandardPaletteLooksAsTheScreensMeanIt) {
   EXPECT_LT(p[3 * 14 + 2], 40);
   for (int i = 24; i <= 31; i++) EXPECT_GT(luma(p, i), 15) << "star colour " << i << " on black";
   for (int i = 116; i <= 127; i++) EXPECT_GT(luma(p, i), 35) << "spark colour " << i;
+}
+
+// What the colours tell apart on the play field, in both palettes: the
+// "'95" over its shadow in 4, one row down and right (a shadow darker than
+// its glyph), and the energy gauge, whose inside (38) reads as empty (dark,
+// within 2:1 of black) with the red meter (12) on it at 3:1 or more. The
+// contrast palette tells them and the name being typed (14) from the
+// table's rows (1) apart by brightness, not by hue alone.
+TEST(DataSet, TheColoursKeepTheirRoles) {
+  NEEDDATA();
+  struct Pair {
+    const char *what;
+    int light, dark;
+    double least;
+  };
+  struct Case {
+    const char *pd;
+    std::vector<Pair> pairs;
+  } cases[] = {
+      {"standard.pd", {{"the '95 over its shadow", 12, 4, 1.3}, {"the meter on the empty gauge", 12, 38, 3}}},
+      {"standard-contrast.pd",
+       {{"the '95 over its shadow", 12, 4, 1.8},
+        {"the meter on the empty gauge", 12, 38, 4.5},
+        {"the name typed over the table's rows", 14, 1, 1.5}}},
+  };
+  for (const Case &c : cases) {
+    std::vector<uint8_t> p = palette(c.pd);
+    ASSERT_EQ(p.size(), 768u) << c.pd;
+    for (const Pair &q : c.pairs) {
+      EXPECT_GT(luminance(p, q.light), luminance(p, q.dark)) << c.pd << ": " << q.what << ": the wrong way round";
+      EXPECT_GE(ratio(p, q.light, q.dark), q.least) << c.pd << ": " << q.what;
+      printf("[  NOTE    ] %s: %s at %.2f:1\n", c.pd, q.what, ratio(p, q.light, q.dark));
+    }
+    EXPECT_LE(ratio(p, 38, 0), 2.0) << c.pd << ": the empty gauge looks lit";
+  }
 }
 
 TEST(DataSet, CollisionIdsAreDistinctColours) {

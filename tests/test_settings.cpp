@@ -14,6 +14,7 @@
 #include "platform/host/options.h"
 #include "platform/host/settings.h"
 #include "platform/machine/options.h"
+#include "platform/pc.h"
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlpad.h"
 #include "platform/view/hostview.h"
@@ -47,13 +48,15 @@ TEST(Settings, LinesGoodUnknownAndBad) {
       {"  scaling=integer   # whole multiples", "", [] { return PCOPT.scaling == 1; }},
       {"scaling = smooth\r", "", [] { return PCOPT.scaling == 2; }},
       {"aspect = square", "", [] { return PCOPT.aspect == 1; }},
+      {"palette = contrast", "", [] { return PCOPT.palette == 1; }},
+      {"palette = standard", "", [] { return PCOPT.palette == 0; }},
       {"fullscreen = yes", "", [] { return PCOPT.fullscreen; }},
       {"grab = on", "", [] { return PCOPT.grab; }},
       {"gamepad = no", "", [] { return !PCOPT.gamepad; }},
       {"mouse_speed = 2.5", "", [] { return PCOPT.mouse_speed == 2.5; }},
       {"window = 1280x960", "", [] { return PCOPT.winw == 1280 && PCOPT.winh == 960; }},
       {"# volume = 3", "", [] { return PCOPT.volume == 100; }},
-      {"colour = blue", "q.cfg:1: unknown setting 'colour' (known: fullscreen, scaling, aspect, volume, grab, "
+      {"colour = blue", "q.cfg:1: unknown setting 'colour' (known: fullscreen, scaling, aspect, palette, volume, grab, "
                         "mouse_speed, gamepad, fire_button, nuke_button, pad_fire, pad_nuke, pad_space, pad_esc, "
                         "window)", [] { return true; }},
       {"fire_button = right\nnuke_button = middle", "",
@@ -72,6 +75,8 @@ TEST(Settings, LinesGoodUnknownAndBad) {
        [] { return PCOPT.volume == 100; }},
       {"scaling = blurry", "q.cfg:1: scaling wants sharp, integer or smooth, not 'blurry'; using sharp",
        [] { return PCOPT.scaling == 0; }},
+      {"palette = bright", "q.cfg:1: palette wants standard or contrast, not 'bright'; using standard",
+       [] { return PCOPT.palette == 0; }},
       {"fullscreen = maybe", "q.cfg:1: fullscreen wants yes or no, not 'maybe'; using no",
        [] { return !PCOPT.fullscreen; }},
       {"mouse_speed = nan", "q.cfg:1: mouse_speed wants a number from 0.1 to 10, not 'nan'; using 1",
@@ -122,7 +127,8 @@ TEST(Settings, LinesGoodUnknownAndBad) {
 TEST(Settings, FirstFileHasEverySettingWithItsComment) {
   PCOPT = pc_options{};
   std::string t = settings_text();
-  for (const char *n : {"fullscreen", "scaling", "aspect", "volume", "grab", "mouse_speed", "gamepad", "window"}) {
+  for (const char *n :
+       {"fullscreen", "scaling", "aspect", "palette", "volume", "grab", "mouse_speed", "gamepad", "window"}) {
     size_t at = t.find(std::string("\n") + n + " = ");
     ASSERT_NE(at, std::string::npos) << n;
     size_t prev = t.rfind('\n', at - 1);
@@ -132,11 +138,12 @@ TEST(Settings, FirstFileHasEverySettingWithItsComment) {
   EXPECT_EQ(PCOPT.volume, 100);
   EXPECT_EQ(PCOPT.winw, 960);
   // a changed value written and read back
-  PCOPT.volume = 35, PCOPT.aspect = 1, PCOPT.mouse_speed = 0.25;
+  PCOPT.volume = 35, PCOPT.aspect = 1, PCOPT.mouse_speed = 0.25, PCOPT.palette = 1;
   t = settings_text();
   ASSERT_TRUE(parsed(t).empty());
   EXPECT_EQ(PCOPT.volume, 35);
   EXPECT_EQ(PCOPT.aspect, 1);
+  EXPECT_EQ(PCOPT.palette, 1);
   EXPECT_EQ(PCOPT.mouse_speed, 0.25);
   // one line replaced, the rest as it was; a missing one appended
   std::string mine = "# mine\nwindow=1x1 # old\nvolume = 7\n";
@@ -158,12 +165,14 @@ TEST(Settings, CommandLineOverridesTheFile) {
     settings_parse("q.cfg", file, w);
     EXPECT_TRUE(w.empty());
   };
-  const char *file = "volume = 70\nscaling = smooth\nfullscreen = yes\nwindow = 640x480\n";
+  const char *file = "volume = 70\nscaling = smooth\nfullscreen = yes\nwindow = 640x480\npalette = contrast\n";
   run({}, file);
+  EXPECT_EQ(PCOPT.palette, 1);
   EXPECT_EQ(PCOPT.volume, 70);
   EXPECT_EQ(PCOPT.scaling, 2);
   EXPECT_TRUE(PCOPT.fullscreen);
-  run({"--volume", "30", "--scaling", "integer", "--windowed", "--window", "1000x800"}, file);
+  run({"--volume", "30", "--scaling", "integer", "--windowed", "--window", "1000x800", "--palette", "standard"}, file);
+  EXPECT_EQ(PCOPT.palette, 0);
   EXPECT_EQ(PCOPT.volume, 30);
   EXPECT_EQ(PCOPT.scaling, 1);
   EXPECT_FALSE(PCOPT.fullscreen);
@@ -372,6 +381,22 @@ std::string sweep() {
   return std::to_string(all);
 }
 
+// The file the program's palette load opens for the play palette, in a data
+// set that has both (its name only).
+std::string paletteopens() {
+  static std::string dir;
+  if (dir.empty()) {
+    dir = scratchdir("optpalette");
+    writefile(dir, "standard.pd", "s");
+    writefile(dir, "standard-contrast.pd", "c");
+  }
+  std::string keep = PCOPT.data;
+  PCOPT.data = dir;
+  std::string path = datapath("standard.pd");
+  PCOPT.data = keep;
+  return path.substr(path.find_last_of('/') + 1);
+}
+
 }  // namespace
 
 // Each setting the options screen lists, a step of it from the defaults: the
@@ -391,6 +416,7 @@ TEST(Settings, EachStepOnTheOptionsScreenAndWhatItDoes) {
       {"scaling", 1, "integer", place, "0,35 1000x750", "20,10 960x800"},
       {"scaling", -1, "smooth", place, "0,35 1000x750", "0,35 1000x750"},
       {"aspect", 1, "square", place, "0,35 1000x750", "0,97 1000x625"},
+      {"palette", 1, "contrast", paletteopens, "standard.pd", "standard-contrast.pd"},
       {"volume", -1, "95", beeplevel, "8192", "7782"},
       {"volume", 1, "100", beeplevel, "8192", "8192"},  // at the top it stays
       {"grab", 1, "yes", [] { return field(PCOPT.grab); }, "off", "on"},

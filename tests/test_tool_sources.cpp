@@ -32,10 +32,16 @@ TEST_F(ToolSources, PaletteRampsSpreadTheirStops) {
                                 "set 1 10 20 30   # a comment\n"
                                 "ramp 16 31 0 0 0 : 63 30 15\n"
                                 "ramp 32 40 0 0 0 : 40 40 40 : 0 0 0\n"
-                                "copy 16 17 100\n"),
+                                "copy 16 17 100\n"
+                                "palette b.pd\n"
+                                "like a.pd\n"
+                                "set 2 5 6 7\n"),
                             pals, err))
       << err;
-  const Palette &p = pals["a.pd"];
+  const Palette &p = pals["a.pd"], &q = pals["b.pd"];
+  EXPECT_EQ(q.r(31), 63) << "a palette like another starts as a copy of it";
+  EXPECT_EQ(q.r(2), 5);
+  EXPECT_EQ(p.r(2), 0) << "and changing it leaves the other as it was";
   EXPECT_EQ(p.r(1), 10);
   EXPECT_EQ(p.g(1), 20);
   EXPECT_EQ(p.b(1), 30);
@@ -56,6 +62,7 @@ TEST_F(ToolSources, MistakesInSourcesNameTheLine) {
   std::vector<Case> cases = {
       {"palette", "palette a.pd\nset 1 64 0 0\n", "src.txt:2: colour values must be 0..63"},
       {"palette", "set 1 0 0 0\n", "src.txt:1: a 'palette NAME.pd' line must come first"},
+      {"palette", "palette a.pd\nlike b.pd\n", "src.txt:2: like b.pd: no such palette before this one"},
       {"palette", "palette a.pd\nramp 40 30 0 0 0 : 1 1 1\n", "src.txt:2: ramp FIRST LAST out of range"},
       {"palette", "palette a.pd\nramp 1 3 0 0 : 1 1 1\n", "src.txt:2: ramp stops are R G B triples"},
       {"sprites", "legend\nk 16\nsprite a.gd\nkk\nk\n", "a.gd: rows of different widths"},

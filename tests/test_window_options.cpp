@@ -99,10 +99,10 @@ TEST(WindowOptions, VolumeAndScalingChangeAtOnceWhileTheGameStandsStill) {
   ASSERT_GT(pid, 0);
   bool up = waitfor(dir + "/a.txt", pid) && until(pid, [&] { return redwidth(screen) > 0; });
   int sharp = redwidth(screen);
-  bool opened = up && keys(x.display, "alt+o Down Down Down Right") &&
+  bool opened = up && keys(x.display, "alt+o Down Down Down Down Right") &&
                 until(pid, [&] { return beeps(dir + "/sound.raw").size() >= 1; });
   bool louder = opened && keys(x.display, "Right") && until(pid, [&] { return beeps(dir + "/sound.raw").size() >= 2; });
-  bool rescaled = louder && keys(x.display, "Up Up Right") && until(pid, [&] { return redwidth(screen) != sharp; });
+  bool rescaled = louder && keys(x.display, "Up Up Up Right") && until(pid, [&] { return redwidth(screen) != sharp; });
   int integer = redwidth(screen);
   bool closed = rescaled && keys(x.display, "Escape") && waitfor(dir + "/stdout.txt", pid, "options closed");
   std::vector<int> peaks = beeps(dir + "/sound.raw");

@@ -117,6 +117,13 @@ bool parsepalettes(const std::string &path, std::map<std::string, Palette> &out,
     }
     std::string why;
     if (!cur) return refuse(err, at(path, n) + "a 'palette NAME.pd' line must come first");
+    if (w[0] == "like" && w.size() == 2) {  // start from a palette made before, then change it
+      auto from = out.find(w[1]);
+      if (from == out.end() || &from->second == cur)
+        return refuse(err, at(path, n) + "like " + w[1] + ": no such palette before this one");
+      *cur = from->second;
+      continue;
+    }
     if (!paletteline(w, *cur, why)) return refuse(err, at(path, n) + why);
   }
   return true;

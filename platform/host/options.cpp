@@ -35,6 +35,8 @@ const char *PC_HELP =
     "  --window WxH    the window's size at start (kept in the settings at exit)\n"
     "  --scaling MODE  sharp (whole multiples, then smooth), integer (black borders), smooth\n"
     "  --aspect A      4:3 (as the monitors showed it) or square (square pixels)\n"
+    "  --palette P     standard, or contrast: every text at 4.5:1 or more, nothing told apart\n"
+    "                  by its hue alone\n"
     "  --volume N      loudness, 0 to 100\n"
     "  --grab          capture the mouse pointer (relative motion); --nograb: not\n"
     "  --mouse-speed X speed of a captured pointer, 0.1 to 10\n"

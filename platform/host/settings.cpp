@@ -44,6 +44,7 @@ bool choice(const std::string &v, const char *const *names, int n, int &out) {
 }
 const char *const SCALINGS[] = {"sharp", "integer", "smooth"};
 const char *const ASPECTS[] = {"4:3", "square"};
+const char *const PALETTES[] = {"standard", "contrast"};
 enum { BUTTONGROUP = 1, PADGROUP };
 
 bool whole(const std::string &v, long lo, long hi, long &out) {
@@ -77,6 +78,11 @@ const setting SETTINGS[] = {
     {"aspect", "The picture's shape: 4:3 (as a monitor of the time showed it) or square pixels.",
      "4:3 or square", [](const std::string &v) { return choice(v, ASPECTS, 2, PCOPT.aspect); },
      [] { return std::string(ASPECTS[PCOPT.aspect]); }, ASPECTS, 2},
+    {"palette",
+     "The colours: standard, or contrast (every text at 4.5:1 or more against its\n"
+     "# ground, and nothing told apart by its hue alone).",
+     "standard or contrast", [](const std::string &v) { return choice(v, PALETTES, 2, PCOPT.palette); },
+     [] { return std::string(PALETTES[PCOPT.palette]); }, PALETTES, 2},
     {"volume", "Loudness of the sound, 0 to 100.", "a whole number from 0 to 100",
      [](const std::string &v) {
        long n;
@@ -160,7 +166,7 @@ int settings_option(int argc, char **argv, int i, std::string &err) {
       return 1;
     }
   if (a == "--no-config") return PCOPT.noconfig = true, 1;
-  const char *withvalue[][2] = {{"--scaling", "scaling"}, {"--aspect", "aspect"}, {"--volume", "volume"},
+  const char *withvalue[][2] = {{"--scaling", "scaling"}, {"--aspect", "aspect"}, {"--palette", "palette"}, {"--volume", "volume"},
                                 {"--mouse-speed", "mouse_speed"}, {"--window", "window"}, {"--config", ""}};
   for (auto &o : withvalue) {
     if (a != o[0]) continue;

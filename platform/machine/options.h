@@ -36,6 +36,7 @@ struct pc_options {
   int fire_button = 0, nuke_button = 1;
   int padmap[4] = {0, 1, 4, 5};
   int winw = 960, winh = 720;  // the window's size at start
+  int palette = 0;             // 0 standard, 1 contrast: which of the data set's PD files the opener gives
   std::string config;          // --config FILE
   bool noconfig = false;       // --no-config
   std::vector<std::string> given;

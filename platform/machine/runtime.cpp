@@ -66,11 +66,22 @@ static const char *plainfile(std::string &buf) {
 
 const std::string &savedir() { return PCOPT.save.empty() ? PCOPT.data : PCOPT.save; }
 
+// The contrast palette: a palette file NAME.pd opens as NAME-contrast.pd
+// where the data set holds one (the play and fire palettes), so the program
+// loads, fades and keeps its colours as ever, only other ones.
+static void contrastpd(std::string &path) {
+  size_t n = path.size();
+  if (PCOPT.palette != 1 || n < 3 || path.compare(n - 3, 3, ".pd")) return;
+  std::string alt = path.substr(0, n - 3) + "-contrast.pd";
+  if (os_filekind(alt) == OS_FILE) path = alt;
+}
+
 const char *datapath(const char *name) {
   static std::string buf[4];
   static int k;
   k = (k + 1) & 3;
   placed(PCOPT.data, name, buf[k]);
+  contrastpd(buf[k]);
   return plainfile(buf[k]);
 }
 

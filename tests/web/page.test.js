@@ -60,10 +60,13 @@ function references() {
                    { cwd: dir, stdio: 'ignore' });
     } catch (e) { /* the tick limit ends it with code 3 */ }
   };
-  run(1, 2100, '300 shot boot.png\n350 key space\n2050 shot title.png\n');
-  const game = fs.readFileSync(path.join(top, 'tests/golden/game/script'), 'utf8').split('\n')
-    .filter((l) => /^\d+/.test(l) && Number(l.split(' ')[0]) <= 6300).join('\n') + '\n';
-  run(11, 6310, game);
+  // the title well after its fade-in, whatever the fades' length
+  run(1, 2610, '300 shot boot.png\n350 key space\n2600 shot title.png\n');
+  // the golden game up to its own shot of the name entry
+  const lines = fs.readFileSync(path.join(top, 'tests/golden/game/script'), 'utf8').split('\n');
+  const at = Number(lines.find((l) => / shot entry\.png$/.test(l)).split(' ')[0]);
+  const game = lines.filter((l) => /^\d+/.test(l) && Number(l.split(' ')[0]) <= at).join('\n') + '\n';
+  run(11, at + 10, game);
   const shot = (n) => fs.readFileSync(path.join(dir, n)).toString('base64');
   const refs = { boot: shot('boot.png'), title: shot('title.png'), entry: shot('entry.png') };
   fs.rmSync(dir, { recursive: true, force: true });
