@@ -33,6 +33,7 @@ extern bool HAVE_BACKEND;
 int64_t events_next();  // when the first queued event falls due (INT64_MAX: none)
 void events_apply_next();  // takes the first queued event and applies it
 bool events_empty();
+void events_polled();  // the program polled the buttons (INT 33h function 3): a held release may go
 void events_reset();
 
 // ---- ports (ports.cpp)
