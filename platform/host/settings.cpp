@@ -85,7 +85,7 @@ const setting SETTINGS[] = {
      }},
     {"gamepad", "Play with a gamepad when one is plugged in: yes or no.", "yes or no",
      [](const std::string &v) { return yesno(v, PCOPT.gamepad); }, [] { return yn(PCOPT.gamepad); }},
-    {"window", "The window's size at start, WIDTHxHEIGHT (kept from the last run).",
+    {"window", "The window's size at start, WIDTHxHEIGHT (the size you last gave it).",
      "WIDTHxHEIGHT, from 320x240 to 16384x16384",
      [](const std::string &v) { return windowsize(v, PCOPT.winw, PCOPT.winh); },
      [] { return std::to_string(PCOPT.winw) + "x" + std::to_string(PCOPT.winh); }},

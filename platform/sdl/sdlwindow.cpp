@@ -51,10 +51,14 @@ void sdlwindow_mode(int mode) {
   else SDL_HideWindow(WIN);  // back to text mode: the window goes
 }
 
+// The size the player gave the window by resizing it is kept; the size it
+// opened at (the file's, the default, or --window's for this run) is not
+// written back.
 void sdlwindow_keep() {
   if (SDL_GetWindowFlags(WIN) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
   int w, h;
   SDL_GetWindowSize(WIN, &w, &h);
+  if (w == PCOPT.winw && h == PCOPT.winh) return;
   settings_keep_window(w, h);
 }
 
