@@ -132,7 +132,8 @@ static void apply_event(const pc_event &e) {
       if (HOSTHOOKS.host) HOSTHOOKS.host(e);
       break;
     case EV_QUIT:
-      if (!QUIT_HOOK || QUITTING) pc_exit(0);
+      // while the program ends (its last sound playing out) a quit ends it now
+      if (!QUIT_HOOK || QUITTING || pc_exiting()) pc_exit(0);
       QUITTING = true;
       QUIT_HOOK();  // normally does not return; if it does, the program put the quit off
       QUITTING = false;

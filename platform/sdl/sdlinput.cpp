@@ -140,6 +140,11 @@ static bool regrab(const SDL_MouseButtonEvent &b, bool down) {
 void sdlinput_event(const SDL_Event &e) {
   if (sdlreplay_event(e)) return;  // a replay takes the player's input for its own keys
   if (sdlpad_event(e)) return;
+  // on the credits' text screen the first key or click ends the program
+  if (sdlwindow_showstext() && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN)) {
+    post(EV_QUIT);
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       sdl_hidden(false);  // a hidden machine could not take the quit
