@@ -109,7 +109,7 @@ function quinDraw() {
   var w = Math.max(1, Math.round(quinCanvas.clientWidth * dpr));
   var h = Math.max(1, Math.round(quinCanvas.clientHeight * dpr));
   var resized = w + 'x' + h !== quinSize;
-  if (!QUIN.frame && !resized) return;
+  if (!QUIN.frame && !QUIN.textframe && !resized) return;
   if (resized) { quinCanvas.width = w; quinCanvas.height = h; quinSize = w + 'x' + h; }
   if (QUIN.frame) {
     quinImage.data.set(HEAPU8.subarray(QUIN.frame, QUIN.frame + 320 * 200 * 4));
@@ -119,6 +119,7 @@ function quinDraw() {
   // nearest to the largest integer multiple, then smooth to the 4:3 rectangle
   var l = Module._web_layout(w, h) >> 2;
   var x = HEAP32[l], y = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3], k = HEAP32[l + 4];
+  if (QUIN.text) return quinDrawText(w, h, x, y, rw, rh);
   if (quinSharp.width !== 320 * k) { quinSharp.width = 320 * k; quinSharp.height = 200 * k; }
   quinSharpCtx.imageSmoothingEnabled = false;
   quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * k, 200 * k);
@@ -130,6 +131,26 @@ function quinDraw() {
   quinCtx.imageSmoothingEnabled = true;
   quinCtx.imageSmoothingQuality = 'medium';
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
+}
+
+// The text screen (the credits after the quit), 640 x 400, where the picture goes.
+var quinText, quinTextCtx, quinTextImage;
+function quinDrawText(w, h, x, y, rw, rh) {
+  if (!quinText) {
+    quinText = document.createElement('canvas');
+    quinText.width = 640; quinText.height = 400;
+    quinTextCtx = quinText.getContext('2d');
+    quinTextImage = quinTextCtx.createImageData(640, 400);
+  }
+  if (QUIN.textframe) {
+    quinTextImage.data.set(HEAPU8.subarray(QUIN.textframe, QUIN.textframe + 640 * 400 * 4));
+    quinTextCtx.putImageData(quinTextImage, 0, 0);
+    QUIN.textframe = 0;
+  }
+  quinCtx.fillStyle = '#000';
+  quinCtx.fillRect(0, 0, w, h);
+  quinCtx.imageSmoothingEnabled = true;
+  quinCtx.drawImage(quinText, x, y, rw, rh);
 }
 
 // ---- sound: the page's sink, started at the first gesture ---------------------------
