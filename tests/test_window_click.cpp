@@ -40,7 +40,8 @@ long recorded(const std::string &rec, const std::string &verb) {
 // A press and its release sent together (0 ms apart) on the title screen
 // start a game, every time: the release is held until the title's poll has
 // read the press. The game's start is its first swap file, written less than
-// two seconds of the game's time after the release.
+// two seconds of the game's time after the release. Each session's recording
+// replays headless to the same end.
 TEST(WindowClick, AZeroMillisecondClickOnTheTitleStartsAGameEveryTime) {
   NEEDDATA();
   Xserver x;
@@ -69,6 +70,10 @@ TEST(WindowClick, AZeroMillisecondClickOnTheTitleStartsAGameEveryTime) {
     kill(pid, SIGTERM);
     quinrun r = waitlive(pid, dir);
     EXPECT_EQ(r.code, 0) << r.err;
+    // the recording holds the click as the program saw it: replayed headless
+    // it does what the live game did, to the tick it ended at
+    quinrun h = runquin({"--replay", dir + "/rec.txt"}, "", scratchdir("clickreplay"));
+    EXPECT_EQ(h.code, 0) << "the replay went otherwise: " << h.out << h.err;
   }
   EXPECT_EQ(started, trials) << "a 0 ms click on the title started " << started << " games of " << trials;
 }
