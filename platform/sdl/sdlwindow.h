@@ -1,5 +1,6 @@
 // The window: an SDL2 window showing the 320 x 200 screen at 4:3 with sharp
-// scaling, shown while the machine is in mode 13h and hidden in text mode.
+// scaling, shown while the machine is in mode 13h; in text mode it shows the
+// text screen the program printed on (the credits) and is hidden otherwise.
 // Everything here runs on the main thread (the display thread).
 #pragma once
 #include <SDL.h>
