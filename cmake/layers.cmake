@@ -66,7 +66,11 @@ set_source_files_properties(platform/host/options.cpp PROPERTIES
   COMPILE_DEFINITIONS "QUIN_VERSION=\"${PROJECT_VERSION}\"")
 
 file(GLOB QUINVIEW_SRC CONFIGURE_DEPENDS platform/view/*.cpp)
-add_library(quinview STATIC ${QUINVIEW_SRC})
+# The text screen's font, built in from its source (assets/textmode/font.txt).
+file(READ ${CMAKE_SOURCE_DIR}/assets/textmode/font.txt QUIN_TEXTFONT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/textmode/font.txt)
+configure_file(platform/view/textfont.cpp.in ${CMAKE_BINARY_DIR}/gen/textfont.cpp @ONLY)
+add_library(quinview STATIC ${QUINVIEW_SRC} ${CMAKE_BINARY_DIR}/gen/textfont.cpp)
 target_include_directories(quinview PUBLIC ${CMAKE_SOURCE_DIR})
 # The window's picture in software is made 70 times a second: vectorised.
 set_source_files_properties(platform/view/sharpscale.cpp PROPERTIES COMPILE_OPTIONS -O3)

@@ -9,7 +9,8 @@
 #include "gfx/vga256.h"
 #include "platform/pc.h"
 
-// The credits block, printed to standard output in text mode.
+// The credits block, printed to standard output in text mode (printcredits:
+// the same lines into any file, for the tests).
 static const char *const CREDITS[] = {
     "\nFuzzle Staff:\n",
     "  Grumbo (Code/Design/Sound effects)\n",
@@ -45,7 +46,9 @@ void exitgame() {
   cleanup();
   REGS16 r = {0x0003, 0, 0, 0};
   int86(0x10, &r, &r);
-  printcredits(stdout);
+  // through DOS's standard output: the terminal and the text screen get them
+  for (const char *line : CREDITS) pc_print(line);
+  fflush(stdout);
   // On DOS the card played the tune out after the program had ended; a closed
   // host process cannot, so the exit lets what is left of it play first.
   pc_exit(0, banjoleft());

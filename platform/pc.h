@@ -130,6 +130,11 @@ bool pc_audio_ok();
 // device, or a headless run writing --audio-out. Called by the quit, which
 // lets the farewell tune play out only then.
 bool pc_sound_heard();
+// Standard output as DOS gave it: the text to the host's standard output
+// and, in text mode, onto the text screen through the BIOS's teletype (a new
+// line is CR LF; the bottom line scrolls), which the window and the page
+// show. Called by the quit for the credits, after its switch to text mode.
+void pc_print(const char *s);
 // End the program: flush, close the window, let the sound play out (at most
 // max_drain_ms), exit with code. Never returns. Called by the two ways out,
 // exitgame (the player's quit) and doERROR (a fatal error).

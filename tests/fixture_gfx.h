@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,8 +54,11 @@ struct gfxtest : ::testing::Test {
 
 // A GD file: header 0, w/2, h/2, then the pixels (or a generated pattern).
 inline std::vector<uint8_t> gdfile(int w, int h, const std::vector<uint8_t> &px) {
-  std::vector<uint8_t> v = {0, (uint8_t)(w / 2), (uint8_t)(h / 2)};
-  v.insert(v.end(), px.begin(), px.end());
+  // (made whole at its size: a 3-byte vector grown by insert is a false
+  // -Warray-bounds of GCC 12 at -O3)
+  std::vector<uint8_t> v(3 + px.size());
+  v[1] = (uint8_t)(w / 2), v[2] = (uint8_t)(h / 2);
+  std::copy(px.begin(), px.end(), v.begin() + 3);
   return v;
 }
 inline std::vector<uint8_t> pattern(int n, int seed = 1) {

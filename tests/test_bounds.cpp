@@ -231,28 +231,72 @@ TEST(Script, QueuedAtOnceInTickOrderWithTiesInLineOrder) {
   pc_reset();
 }
 
-// Live input the machine takes late goes in at its next boundary, and a press
-// with its release taken late together still gives the program a click.
-TEST(LiveInput, LateEventsGoInAheadAndAQuickClickStaysAClick) {
+// Live input the machine takes late goes in at its next boundary, strictly
+// ahead of the one passed.
+TEST(LiveInput, LateEventsGoInAhead) {
   pc_reset();
-  pc_mouse_present(true);
   pc_wait_until(10 * PC_SCRIPTTICK);  // the machine is at tick 10
-  pc_event down, up, key;
-  down.tick = 4, down.kind = EV_DOWN, down.a = 1;
-  up.tick = 5, up.kind = EV_UP, up.a = 1;  // released before the machine looked
+  pc_event key;
   key.tick = 3, key.kind = EV_KEY, key.a = 'k', key.b = 0x25;
   pc_post_live(key);
-  pc_post_live(down);
-  pc_post_live(up);
   EXPECT_FALSE(kbhit()) << "an event went in at a boundary already passed";
-  std::vector<int> pressed;
-  for (int t = 11; t <= 15; t++) {
-    pc_wait_until(t * PC_SCRIPTTICK);
-    int x, y, b;
-    mouse_state(&x, &y, &b);
-    pressed.push_back(b);
-  }
-  EXPECT_EQ(pressed, (std::vector<int>{1, 1, 0, 0, 0}));
+  pc_wait_until(11 * PC_SCRIPTTICK);
   EXPECT_TRUE(kbhit());
+  pc_reset();
+}
+
+// A live release waits until a poll of the buttons (INT 33h function 3) has
+// read its press, at most 100 ms, so a click however short is seen by the
+// program, which polls (the title screen every 25 to 75 ms). At each tick
+// from 10 on: what the host posts (D press, U release, both taken late at
+// once) and where the program polls (P); then the button as the machine holds
+// it at ticks 11 to 34.
+TEST(LiveInput, AReleaseWaitsForAPollOfItsPress) {
+  struct step {
+    int tick;
+    const char *what;
+  };
+  struct tcase {
+    const char *name;
+    std::vector<step> steps;
+    std::string held;  // ticks 11..34, 1 = down
+  };
+  const tcase cases[] = {
+      {"a 0 ms click, polled at 13: up at the next boundary", {{10, "DU"}, {13, "P"}},
+       "111" "000000000000000000000"},
+      {"a 0 ms click never polled: up after 100 ms, not left for later", {{10, "DU"}},
+       "11111111111111111111" "0000"},
+      {"a poll before the release came: not held", {{10, "D"}, {12, "PU"}}, "11" "0000000000000000000000"},
+      {"a poll before the press was applied reads nothing of it", {{10, "DU"}, {10, "P"}},
+       "11111111111111111111" "0000"},
+      {"two 0 ms clicks at once: each seen by a poll, the second as much sooner", {{10, "DUDU"}, {13, "P"}, {15, "P"}, {17, "P"}},
+       "111" "00" "11" "00000000000000000"},
+  };
+  for (const tcase &c : cases) {
+    pc_reset();
+    pc_mouse_present(true);
+    std::string held, polled;
+    for (int t = 10; t <= 34; t++) {
+      pc_wait_until(t * PC_SCRIPTTICK);
+      for (const step &s : c.steps) {
+        if (s.tick != t) continue;
+        for (const char *w = s.what; *w; w++) {
+          if (*w == 'P') {
+            REGS16 r = {3, 0, 0, 0};
+            int86(0x33, &r, &r);
+            polled += (char)('0' + r.bx);
+            continue;
+          }
+          pc_event e;
+          e.tick = t, e.kind = *w == 'D' ? EV_DOWN : EV_UP, e.a = 1;
+          pc_post_live(e);
+        }
+      }
+      int x, y, b;
+      mouse_state(&x, &y, &b);
+      if (t >= 11) held += (char)('0' + b);
+    }
+    EXPECT_EQ(held, c.held) << c.name << " (polls read " << polled << ")";
+  }
   pc_reset();
 }

@@ -2,6 +2,7 @@
 // line, the first write, the atomic write, and files that are no settings.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,12 +287,15 @@ TEST(Settings, BadFilesGiveOneWarningAndTheDefaults) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 11) << r.err;
 }
 
-// A live run: the first start writes the file with every setting; the size
-// the window had at exit is kept in it; --no-config reads and writes nothing.
-TEST(WindowSettings, LiveRunWritesTheFileAndKeepsTheWindowSize) {
+// A live run: the first start writes the file with every setting; a size
+// given with --window is that run's only, and the size the player gives the
+// window by resizing it is kept in the file; --no-config reads and writes
+// nothing.
+TEST(WindowSettings, LiveRunWritesTheFileAndKeepsTheSizeThePlayerGave) {
   NEEDDATA();
   Xserver x;
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
+  ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
   std::string dir = scratchdir("livecfg");
   std::string cfg = dir + "/.config/quintrel95/quintrel.cfg";
   std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
@@ -305,13 +309,28 @@ TEST(WindowSettings, LiveRunWritesTheFileAndKeepsTheWindowSize) {
   std::string t = readfile(cfg);
   PCOPT = pc_options{};
   std::string fresh = settings_text();
-  EXPECT_EQ(t, settings_replace(fresh, "window", "800x500")) << t;
+  EXPECT_EQ(t, fresh) << "--window's size was kept for later runs: " << t;
   // the saves went to the data home of the XDG layout
   EXPECT_EQ(stat((dir + "/.local/share/quintrel95/debug.swp").c_str(), &st), 0);
+  // the player resizes the window (here from outside, as a window manager
+  // does at the player's drag): that size is kept, whatever --window said
+  writefile(dir, "s.txt", "200 dump up.txt\n");
+  pid_t pid = startprog({QUIN_BIN, "--data", QUIN_DATA_DIR, "--window", "800x500", "--script", "s.txt", "!"}, env, dir);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitfor(dir + "/up.txt", pid));
+  std::string cmd = "DISPLAY=" + x.display +
+                    " xdotool search --sync --onlyvisible --name \"^Quintrel'95$\" windowsize --sync %1 700 600"
+                    " >/dev/null 2>&1";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+  kill(pid, SIGTERM);
+  r = waitlive(pid, dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::string kept = settings_replace(fresh, "window", "700x600");
+  EXPECT_EQ(readfile(cfg), kept);
   // the next start takes the size from the file: unchanged at exit
   r = runprog({QUIN_BIN, "--max-ticks", "100", "--data", QUIN_DATA_DIR, "!"}, env, dir);
   EXPECT_EQ(r.code, 3) << r.err;
-  EXPECT_EQ(readfile(cfg), t);
+  EXPECT_EQ(readfile(cfg), kept);
 }
 
 namespace {

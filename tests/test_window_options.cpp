@@ -153,7 +153,7 @@ TEST(WindowOptions, AButtonHeldAsItOpensIsLetGoForTheGame) {
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
   ASSERT_EQ(system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is not installed (scripts/deps.sh test)";
   std::string dir = scratchdir("optionsheld");
-  writefile(dir, "s.txt", "150 key space\n500 dump a.txt\n");  // a game from the title, in play by 500
+  writefile(dir, "s.txt", "150 key space\n650 dump a.txt\n");  // a game from the title, in play by 650
   pid_t pid = startprog({QUIN_BIN, "--data", QUIN_DATA_DIR, "--no-config", "--record", "rec.txt", "--script", "s.txt", "!"},
                         liveenv(x.display), dir);
   ASSERT_GT(pid, 0);

@@ -124,7 +124,7 @@ const setting SETTINGS[] = {
      PADKEYNAMES, PADKEYS, 0, 0, 0, PADGROUP},
     {"pad_esc", nullptr, PADWANT, [](const std::string &v) { return padread(v, 3); }, [] { return padshow(3); },
      PADKEYNAMES, PADKEYS, 0, 0, 0, PADGROUP},
-    {"window", "The window's size at start, WIDTHxHEIGHT (kept from the last run).",
+    {"window", "The window's size at start, WIDTHxHEIGHT (the size you last gave it).",
      "WIDTHxHEIGHT, from 320x240 to 16384x16384",
      [](const std::string &v) { return windowsize(v, PCOPT.winw, PCOPT.winh); },
      [] { return std::to_string(PCOPT.winw) + "x" + std::to_string(PCOPT.winh); }},

@@ -69,6 +69,11 @@ struct pc_backend {
   // Mode switch: 0x13 graphics (open/show the window), 0x03 text (close it).
   // Called by the video BIOS when the program sets a mode. Null: nothing.
   void (*video_mode)(int mode);
+  // The text screen changed in text mode (the switch to it, the program's
+  // output through pc_print: the credits): cells are 80 x 25 pairs of
+  // character and attribute as at B800h:0000, cursor the cell the cursor is
+  // on (row * 80 + column); both valid only for the call. Null: not shown.
+  void (*text)(const uint8_t *cells, int cursor);
   // Writes what the window shows now as a PNG. Null: there is no window.
   // Called by the `shot` verb beside the screen's own shot.
   void (*windowshot)(const char *file);

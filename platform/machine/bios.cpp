@@ -15,6 +15,7 @@ static void int10(REGS16 *r) {
     vga_setmode(r->ax & 0x7F);
     STATS.video_mode = vga_mode();
     if (HAVE_BACKEND && BACKEND.video_mode) BACKEND.video_mode(vga_mode());
+    if (vga_mode() == 0x03) text_clear();
   } else if (ah == 0x0F) {
     r->ax = (uint16_t)((vga_mode() == 0x13 ? 40 : 80) << 8 | vga_mode());
     r->bx &= 0x00FF;

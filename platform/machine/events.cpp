@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <iterator>
+#include <vector>
 
 #include "platform/machine/machine.h"
 #include "platform/machine/outfile.h"
@@ -16,11 +17,27 @@ static bool QUITTING;
 static pc_hosthooks HOSTHOOKS;
 // The tick the last live button event went in at.
 static int64_t LIVE_BUTTON = INT64_MIN / 2;
+// A live release waits until the program has read its press with a poll of
+// the buttons (INT 33h function 3), at most HOLDTICKS after the press: 20
+// ticks, 100 ms, more than the program ever goes between two polls while it
+// waits for a click (the title screen at speed 3 polls every 75 ms). A press
+// it does not poll for so long is one made while it listens for none (the
+// name entry, the defeat screen's first 1.5 s); it goes as it was made and
+// is not left to start something later.
+static const int64_t HOLDTICKS = 20;
+static int64_t LIVE_DOWN = INT64_MIN / 2;  // the tick the last live press went in at
+static int64_t POLLS, DOWNPOLLS;  // polls of the buttons; their number as the last press was applied
 
 void pc_post(const pc_event &e) {
   auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
                              [](int64_t t, const pc_event &x) { return t < x.tick; });
   EVENTS.insert(it, e);
+}
+
+// Whether the last press has been applied and a poll has read it since.
+static bool pressread() {
+  bool queued = std::any_of(EVENTS.begin(), EVENTS.end(), [](const pc_event &x) { return x.kind == EV_DOWN; });
+  return !queued && POLLS > DOWNPOLLS;
 }
 
 void pc_post_live(pc_event e) {
@@ -31,9 +48,43 @@ void pc_post_live(pc_event e) {
   // would be seen up again before anything looked at it.
   if (e.kind == EV_DOWN || e.kind == EV_UP) {
     if (e.tick < LIVE_BUTTON + 2) e.tick = LIVE_BUTTON + 2;
+    if (e.kind == EV_DOWN) LIVE_DOWN = e.tick;
+    else if (!pressread() && e.tick < LIVE_DOWN + HOLDTICKS) {
+      e.held = e.tick;  // where it goes once a poll has read the press
+      e.tick = LIVE_DOWN + HOLDTICKS;
+    }
     LIVE_BUTTON = e.tick;
   }
   pc_post(e);
+}
+
+void events_polled() {
+  POLLS++;
+  auto it = std::find_if(EVENTS.begin(), EVENTS.end(),
+                         [](const pc_event &x) { return x.kind == EV_DOWN || x.held >= 0; });
+  if (it == EVENTS.end() || it->kind == EV_DOWN || POLLS <= DOWNPOLLS) return;
+  // Its press is on and this poll read it: the release goes in at the next
+  // boundary, and the live clicks queued behind it come as much sooner.
+  int64_t next = pc_now() / PC_SCRIPTTICK + 1;
+  int64_t sooner = it->tick - std::max(it->held, next);
+  it->held = -1;
+  if (sooner <= 0) return;  // it is due already
+  std::vector<pc_event> moved;
+  for (auto i = it; i != EVENTS.end();) {
+    if (i->kind != EV_DOWN && i->kind != EV_UP) {
+      ++i;
+      continue;
+    }
+    moved.push_back(*i);
+    i = EVENTS.erase(i);
+  }
+  for (pc_event &e : moved) {
+    e.tick = std::max(e.tick - sooner, next);
+    if (e.held >= 0) e.held = std::max(e.held - sooner, next);
+    pc_post(e);
+    if (e.kind == EV_DOWN) LIVE_DOWN = e.tick;
+  }
+  LIVE_BUTTON = moved.back().tick;
 }
 
 void pc_post_all(std::vector<pc_event> events) {
@@ -65,6 +116,7 @@ static void apply_event(const pc_event &e) {
     case EV_MOUSE:
     case EV_DOWN:
     case EV_UP: {
+      if (e.kind == EV_DOWN) DOWNPOLLS = POLLS;
       int x, y, b;
       mouse_state(&x, &y, &b);
       if (e.kind == EV_MOUSE) x = e.a, y = e.b;
@@ -80,7 +132,8 @@ static void apply_event(const pc_event &e) {
       if (HOSTHOOKS.host) HOSTHOOKS.host(e);
       break;
     case EV_QUIT:
-      if (!QUIT_HOOK || QUITTING) pc_exit(0);
+      // while the program ends (its last sound playing out) a quit ends it now
+      if (!QUIT_HOOK || QUITTING || pc_exiting()) pc_exit(0);
       QUITTING = true;
       QUIT_HOOK();  // normally does not return; if it does, the program put the quit off
       QUITTING = false;
@@ -107,7 +160,8 @@ void pc_set_host_hooks(const pc_hosthooks &h) { HOSTHOOKS = h; }
 
 void events_reset() {
   EVENTS.clear();
-  LIVE_BUTTON = INT64_MIN / 2;
+  LIVE_BUTTON = LIVE_DOWN = INT64_MIN / 2;
+  POLLS = DOWNPOLLS = 0;
   DUMP_HOOK = nullptr;
   QUIT_HOOK = nullptr;
   QUITTING = false;

@@ -18,6 +18,7 @@ struct pc_event {
   pc_evkind kind;
   int a = 0, b = 0;  // key: ascii, scan; mouse: x, y; down/up: bits
   std::string file;  // shot / dump target
+  int64_t held = -1;  // a live release held for a poll: the tick it goes in at once one has read the press
 };
 // Queue an event: it is applied at the first 5 ms boundary at or after its
 // tick, never in the middle of one, so a logged session replays exactly.
@@ -28,7 +29,9 @@ void pc_post(const pc_event &e);
 // take late goes in at its next boundary, strictly ahead, for one due now
 // would reach the program in the middle of what it does between two waits,
 // where a headless replay of it would not; a press and a release taken late
-// together stay two ticks apart, so a quick click is never lost. Called by the
+// together stay two ticks apart, and a release waits (at most 100 ms) until
+// the program has polled the buttons once with the press on, so a quick click
+// is never lost. --record keeps each as it reached the program. Called by the
 // live backends' pump (the window's and the page's) on the program's thread.
 void pc_post_live(pc_event e);
 // Queues many at once (a whole script), as if posted one by one in their

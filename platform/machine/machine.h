@@ -21,6 +21,7 @@ void pc_contact_port(int port);     // the same for an access to a port (the wat
 bool pc_live();                      // a real-time backend is attached
 void pc_wait_until(int64_t t);  // waits, delivering what falls due, until the clock reaches t
 void pc_set_irq0_next(int64_t t);
+bool pc_exiting();     // pc_exit has begun (a quit asked for then ends the program at once)
 bool pc_sound_busy();  // a clock user still plays something (pc_exit lets it finish)
 void clock_reset();
 void clock_poweron();   // the first timer interrupt and retrace, once PIT and VGA are reset
@@ -34,6 +35,7 @@ extern bool HAVE_BACKEND;
 int64_t events_next();  // when the first queued event falls due (INT64_MAX: none)
 void events_apply_next();  // takes the first queued event and applies it
 bool events_empty();
+void events_polled();  // the program polled the buttons (INT 33h function 3): a held release may go
 void events_reset();
 
 // ---- ports (ports.cpp)
@@ -55,6 +57,7 @@ void vga_reset();
 void vga_install();
 void vga_setmode(int mode);
 int vga_mode();
+void text_clear();  // the text screen blank, the cursor home: INT 10h's switch to mode 3
 int64_t vga_next_edge(int64_t after);  // next retrace start or end after `after`
 int64_t vga_next_start(int64_t after);  // next retrace start after `after`
 void kbd_reset();

@@ -44,6 +44,7 @@ void mouse_int33(REGS16 *r) {
       r->bx = (uint16_t)MBUTTONS;
       r->cx = (uint16_t)MXPOS;
       r->dx = (uint16_t)MYPOS;
+      events_polled();
       break;
   }
 }

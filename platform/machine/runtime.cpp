@@ -135,14 +135,18 @@ bool pc_sound_heard() {
   return HAVE_BACKEND && BACKEND.sound_heard && BACKEND.sound_heard();
 }
 
+static bool exiting;  // pc_exit has begun
+bool pc_exiting() { return exiting; }
+
 void pc_exit(int code, unsigned max_drain_ms) {
-  static bool exiting;
   pc_leaving();
   fflush(stdout);
   const pc_backend *b = pc_get_backend();
   if (!exiting && max_drain_ms) {
     // A closed process cannot play its last sound out, so the machine runs on
-    // (at most max_drain_ms) while it plays.
+    // (at most max_drain_ms) while it plays; a quit the host asks for then
+    // (the window closed, or a key or a click on the credits) ends it at
+    // once (events.cpp).
     exiting = true;
     int64_t end = NOW + (int64_t)max_drain_ms * PC_PITHZ / 1000;
     while (NOW < end && pc_sound_busy()) pc_wait_until(std::min<int64_t>(end, NOW + PC_PITHZ / 100));

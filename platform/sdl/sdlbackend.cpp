@@ -55,6 +55,7 @@ const pc_backend &sdl_backend() {
     t.pump = sdlinput_drain;
     t.poll = sdlinput_drain;
     t.video_mode = sdl_video_mode;
+    t.text = sdl_text;
     t.shutdown = sdl_shutdown;
     t.windowshot = sdl_windowshot;
     return t;

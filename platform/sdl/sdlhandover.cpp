@@ -16,6 +16,9 @@ static std::condition_variable DONE;
 static uint8_t FB[64000], DAC[768];
 static uint64_t FRAMESEQ, SHOWNSEQ;
 static int WANTMODE = 3;
+static uint8_t TEXT[4000];
+static int TEXTCURSOR;
+static uint64_t TEXTSEQ, TEXTSHOWNSEQ;  // 0: no text screen was ever handed over
 static bool QUITTING;
 static std::string SHOTFILE;  // a window shot asked for, empty when none
 static uint64_t SHOTSDONE, SHOTSASKED;
@@ -47,6 +50,16 @@ void sdl_video_mode(int mode) {
   {
     std::lock_guard<std::mutex> g(LOCK);
     WANTMODE = mode;
+  }
+  wake();
+}
+
+void sdl_text(const uint8_t *cells, int cursor) {
+  {
+    std::lock_guard<std::mutex> g(LOCK);
+    memcpy(TEXT, cells, sizeof TEXT);
+    TEXTCURSOR = cursor;
+    TEXTSEQ++;
   }
   wake();
 }
@@ -86,6 +99,8 @@ handover_ask handover_look() {
   }
   a.mode = WANTMODE;
   a.fresh = FRAMESEQ != SHOWNSEQ;
+  a.text = WANTMODE == 0x03 && TEXTSEQ;
+  a.freshtext = a.text && TEXTSEQ != TEXTSHOWNSEQ;
   a.shot = SHOTFILE;
   return a;
 }
@@ -95,6 +110,13 @@ void handover_take(uint8_t *fb, uint8_t *dac) {
   memcpy(fb, FB, sizeof FB);
   memcpy(dac, DAC, sizeof DAC);
   SHOWNSEQ = FRAMESEQ;
+}
+
+void handover_taketext(uint8_t *cells, int *cursor) {
+  std::lock_guard<std::mutex> g(LOCK);
+  memcpy(cells, TEXT, sizeof TEXT);
+  *cursor = TEXTCURSOR;
+  TEXTSHOWNSEQ = TEXTSEQ;
 }
 
 void handover_shotdone() {

@@ -17,8 +17,11 @@ bool handover_woke(const SDL_Event &e);
 // ---- the machine's thread: the backend's entries
 // `present`: a copy of the screen at a retrace; one like the last is none.
 void sdl_present(const uint8_t *fb, const uint8_t *dac);
-// `video_mode`: the mode the window is to show (0x13 shows it, text hides).
+// `video_mode`: the mode the window is to show (0x13 shows it, text hides
+// it unless the text screen is to be shown).
 void sdl_video_mode(int mode);
+// `text`: a copy of the text screen; from then on text mode shows it.
+void sdl_text(const uint8_t *cells, int cursor);
 // `windowshot`: asks the display thread for a shot into file and waits for
 // it (2 s at most). Nothing in text mode or once the machine is quitting.
 void sdl_windowshot(const char *file);
@@ -33,12 +36,16 @@ struct handover_ask {
   bool gone = false;  // the window or display is gone: nothing to draw on (nothing else set)
   int mode = 3;       // the video mode wanted
   bool fresh = false; // a screen not yet taken
+  bool text = false;  // text mode shows the text screen (the credits)
+  bool freshtext = false;  // a text screen not yet taken
   std::string shot;   // the window shot's file, empty when none is asked for
 };
 // Called by the monitor first at every round; takes nothing yet.
 handover_ask handover_look();
 // Called by the monitor when it shows a fresh screen: copies it out.
 void handover_take(uint8_t *fb, uint8_t *dac);
+// The same for a fresh text screen (4000 bytes) and its cursor.
+void handover_taketext(uint8_t *cells, int *cursor);
 // Called by the monitor once the shot asked for is written: the machine's
 // sdl_windowshot returns.
 void handover_shotdone();

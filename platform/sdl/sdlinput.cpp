@@ -162,6 +162,11 @@ void sdlinput_event(const SDL_Event &e) {
   if (sdloptions_event(e)) return;  // the options screen takes the player's input while open
   if (sdlreplay_event(e)) return;   // a replay takes the player's input for its own keys
   if (sdlpad_event(e)) return;
+  // on the credits' text screen the first key or click ends the program
+  if (sdlwindow_showstext() && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN)) {
+    post(EV_QUIT);
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT:
       sdloptions_close();  // nor could one held by the options screen

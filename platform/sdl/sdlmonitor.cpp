@@ -23,11 +23,18 @@ static int64_t WAKEAT;  // a frame waits to be shown then (sdl_ns); 0: none
 // frame shown is taken and drawn, the newest there is. False once the
 // machine is done.
 static bool monitor() {
-  static uint8_t fb[64000], dac[768];
+  static uint8_t fb[64000], dac[768], text[4000];
   handover_ask ask = handover_look();
   if (ask.quit) return false;
   if (ask.gone) return true;  // nothing left to draw on
-  sdlwindow_mode(ask.mode);
+  sdlwindow_mode(ask.mode, ask.text);
+  if (ask.freshtext) {  // the text screen (the credits) is shown as it comes
+    int cursor;
+    handover_taketext(text, &cursor);
+    sdlwindow_text(text, cursor);
+    sdlwindow_draw(nullptr);
+    return true;
+  }
   WAKEAT = 0;
   int64_t issued = sdl_ns();
   if (ask.fresh && ask.shot.empty() && (WAKEAT = sdlpace_wait(issued))) return true;

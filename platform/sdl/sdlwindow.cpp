@@ -2,6 +2,8 @@
 // in it, what it shows, its fullscreen switch and its hiding.
 #include "platform/sdl/sdlwindow.h"
 
+#include <atomic>
+
 #include "platform/host/settings.h"
 #include "platform/machine/options.h"
 #include "platform/sdl/sdlaudio.h"
@@ -13,12 +15,14 @@
 #include "platform/sdl/sdlpause.h"
 #include "platform/sdl/sdlreplay.h"
 #include "platform/sdl/sdlshot.h"
+#include "platform/sdl/sdltext.h"
 #include "platform/sdl/sdlx11.h"
 #include "platform/view/viewscale.h"
 
 static SDL_Window *WIN;
 static SDL_Renderer *REN;
 static int SHOWNMODE = 3;  // the mode the window shows: 0x13 shown, text hidden
+static std::atomic<bool> TEXTON;  // text mode with its screen shown (the credits)
 
 bool sdlwindow_open(std::string &err) {
   WIN = SDL_CreateWindow("Quintrel'95", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PCOPT.winw,
@@ -45,17 +49,27 @@ bool sdlwindow_open(std::string &err) {
 
 SDL_Window *sdl_window() { return WIN; }
 
-void sdlwindow_mode(int mode) {
-  if (mode == SHOWNMODE) return;
+void sdlwindow_mode(int mode, bool text) {
+  text = text && mode != 0x13;
+  if (mode == SHOWNMODE && text == TEXTON) return;
   SHOWNMODE = mode;
-  if (mode == 0x13) SDL_ShowWindow(WIN);
+  TEXTON = text;
+  if (mode == 0x13 || text) SDL_ShowWindow(WIN);
   else SDL_HideWindow(WIN);  // back to text mode: the window goes
 }
 
+void sdlwindow_text(const uint8_t *cells, int cursor) { sdltext_frame(REN, cells, cursor); }
+
+bool sdlwindow_showstext() { return TEXTON; }
+
+// The size the player gave the window by resizing it is kept; the size it
+// opened at (the file's, the default, or --window's for this run) is not
+// written back.
 void sdlwindow_keep() {
   if (SDL_GetWindowFlags(WIN) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
   int w, h;
   SDL_GetWindowSize(WIN, &w, &h);
+  if (w == PCOPT.winw && h == PCOPT.winh) return;
   settings_keep_window(w, h);
 }
 
@@ -79,10 +93,11 @@ void sdl_screenrect(SDL_Rect *r) {
 }
 
 bool sdlwindow_draw(const char *shot) {
-  if (SHOWNMODE != 0x13) return false;
+  if (SHOWNMODE != 0x13 && !TEXTON) return false;
   SDL_Rect dst;
   sdl_screenrect(&dst);
-  sdldraw_picture(dst);
+  if (TEXTON) sdltext_picture(REN, dst);
+  else sdldraw_picture(dst);
   sdlreplay_overlay(REN, dst);
   sdloptions_overlay(REN, dst);
   if (shot) sdlshot_write(REN, shot);
@@ -96,7 +111,7 @@ void sdl_redraw() { sdlwindow_draw(nullptr); }
 static bool HIDDEN;  // the window is minimised or hidden
 
 void sdl_hidden(bool hidden) {
-  if (hidden && SHOWNMODE != 0x13) return;  // the text mode's own hiding of the window
+  if (hidden && SHOWNMODE != 0x13 && !TEXTON) return;  // the text mode's own hiding of the window
   if (hidden == HIDDEN) return;
   HIDDEN = hidden;
   sdlaudio_pause(hidden);

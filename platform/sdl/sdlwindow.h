@@ -1,5 +1,6 @@
 // The window: an SDL2 window showing the 320 x 200 screen at 4:3 with sharp
-// scaling, shown while the machine is in mode 13h and hidden in text mode.
+// scaling, shown while the machine is in mode 13h; in text mode it shows the
+// text screen the program printed on (the credits) and is hidden otherwise.
 // Everything here runs on the main thread (the display thread).
 #pragma once
 #include <SDL.h>
@@ -14,8 +15,14 @@ bool sdlwindow_open(std::string &err);
 // thread (fitting, the display's rate).
 SDL_Window *sdl_window();
 // Called by the monitor with the mode the machine wants: the window shows
-// for 0x13 and goes for text mode.
-void sdlwindow_mode(int mode);
+// for 0x13 and goes for text mode, unless text is set: then it shows the
+// text screen (the credits).
+void sdlwindow_mode(int mode, bool text);
+// Called by the monitor with each text screen handed over.
+void sdlwindow_text(const uint8_t *cells, int cursor);
+// Whether the window shows the text screen now. Called by the input, for
+// which a key or a click there ends the program.
+bool sdlwindow_showstext();
 // Draws the last frame where it goes and presents it (with the window shot
 // into shot first, unless null). False, nothing drawn, while the window is
 // not showing the screen. Called by the monitor with each frame shown.

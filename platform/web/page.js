@@ -112,7 +112,7 @@ function quinDraw() {
   var w = Math.max(1, Math.round(quinCanvas.clientWidth * dpr));
   var h = Math.max(1, Math.round(quinCanvas.clientHeight * dpr));
   var resized = w + 'x' + h !== quinSize;
-  if (!QUIN.frame && !resized && !quinPage.redraw) return;
+  if (!QUIN.frame && !QUIN.textframe && !resized && !quinPage.redraw) return;
   quinPage.redraw = false;
   if (resized) { quinCanvas.width = w; quinCanvas.height = h; quinSize = w + 'x' + h; }
   if (QUIN.frame) {
@@ -123,6 +123,7 @@ function quinDraw() {
   // nearest to whole multiples, then smooth to the picture's rectangle (the scaling setting's)
   var l = Module._web_layout(w, h) >> 2;
   var x = HEAP32[l], y = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3], kx = HEAP32[l + 4], ky = HEAP32[l + 5];
+  if (QUIN.text) return quinDrawText(w, h, x, y, rw, rh);
   if (quinSharp.width !== 320 * kx || quinSharp.height !== 200 * ky) { quinSharp.width = 320 * kx; quinSharp.height = 200 * ky; }
   quinSharpCtx.imageSmoothingEnabled = false;
   quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * kx, 200 * ky);
@@ -136,6 +137,26 @@ function quinDraw() {
   quinCtx.imageSmoothingEnabled = true;
   quinCtx.imageSmoothingQuality = 'medium';
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
+}
+
+// The text screen (the credits after the quit), 640 x 400, where the picture goes.
+var quinText, quinTextCtx, quinTextImage;
+function quinDrawText(w, h, x, y, rw, rh) {
+  if (!quinText) {
+    quinText = document.createElement('canvas');
+    quinText.width = 640; quinText.height = 400;
+    quinTextCtx = quinText.getContext('2d');
+    quinTextImage = quinTextCtx.createImageData(640, 400);
+  }
+  if (QUIN.textframe) {
+    quinTextImage.data.set(HEAPU8.subarray(QUIN.textframe, QUIN.textframe + 640 * 400 * 4));
+    quinTextCtx.putImageData(quinTextImage, 0, 0);
+    QUIN.textframe = 0;
+  }
+  quinCtx.fillStyle = '#000';
+  quinCtx.fillRect(0, 0, w, h);
+  quinCtx.imageSmoothingEnabled = true;
+  quinCtx.drawImage(quinText, x, y, rw, rh);
 }
 
 // ---- sound: the page's sink, started at the first gesture ---------------------------

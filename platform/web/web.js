@@ -9,6 +9,8 @@ mergeInto(LibraryManager.library, {
     holds: {},         // why it stands still: 'hidden', 'options' (page.js)
     parked: null,      // the sleep's wake-up, held while the tab is hidden
     frame: 0,          // where the newest RGBA screen is, 0 when drawn
+    textframe: 0,      // the same for the text screen (640 x 400)
+    text: false,       // the canvas shows the text screen (the credits)
     mode: 3,
     ended: false,
     audio: null,       // the sink (page.js): {ctx, path, target, post, queued, drops, peak, most}
@@ -54,8 +56,12 @@ mergeInto(LibraryManager.library, {
   web_frame: function(rgba) { QUIN.frame = rgba; },
 
   web_mode__deps: ['$QUIN'],
+  web_textframe__deps: ['$QUIN'],
+  web_textframe: function(rgba) { QUIN.textframe = rgba; QUIN.text = true; },
+
   web_mode: function(mode) {
     QUIN.mode = mode;
+    if (mode === 0x13) QUIN.text = false;
     if (Module.quinMode) Module.quinMode(mode);
   },
 

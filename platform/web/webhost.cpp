@@ -14,6 +14,7 @@
 #include "platform/machine/dac.h"
 #include "platform/host/live.h"
 #include "platform/pc.h"
+#include "platform/view/textmode.h"
 
 static uint8_t RGBA[320 * 200 * 4];
 static uint8_t LASTFB[64000], LASTDAC[768];
@@ -63,7 +64,21 @@ static void web_present(const uint8_t *fb, const uint8_t *dac) {
 
 static void web_video_mode(int mode) {
   SHOWN = false;
+  if (mode == 0x13) webinput_credits(false);
   web_mode(mode);
+}
+
+// The text screen (the credits after the quit), drawn for the canvas.
+static void web_text(const uint8_t *cells, int cursor) {
+  static uint32_t px[TEXT_W * TEXT_H];
+  static uint8_t rgba[TEXT_W * TEXT_H * 4];
+  text_draw(cells, cursor, px);
+  for (int i = 0; i < TEXT_W * TEXT_H; i++) {
+    rgba[4 * i] = (uint8_t)(px[i] >> 16), rgba[4 * i + 1] = (uint8_t)(px[i] >> 8);
+    rgba[4 * i + 2] = (uint8_t)px[i], rgba[4 * i + 3] = 255;
+  }
+  webinput_credits(true);
+  web_textframe(rgba);
 }
 
 static void web_shutdown() {
@@ -84,6 +99,7 @@ const pc_backend &live_backend() {
     t.pump = webinput_drain;
     t.poll = webinput_drain;
     t.video_mode = web_video_mode;
+    t.text = web_text;
     t.shutdown = web_shutdown;
     return t;
   }();
@@ -102,6 +118,7 @@ bool live_start(std::string &err) {
 
 // The program runs on the page's thread; each wait unwinds it to the browser.
 void live_run(int (*program)(int, char **), int argc, char **argv) {
+  webinput_credits(false);  // (a run after "Play again" starts as the first did)
   program(argc, argv);
   pc_exit(0);
 }

@@ -16,6 +16,9 @@ void web_sleep(double ms);
 void web_frame(const uint8_t *rgba);
 // The BIOS mode: 0x13 shows the canvas, 3 the page's text.
 void web_mode(int mode);
+// The text screen's RGBA pixels (640 x 400: the credits after the quit) are
+// new: from then on the canvas shows them, until the graphics mode again.
+void web_textframe(const uint8_t *rgba);
 // Mixed sound for the page's sink (the audio worklet, or the script
 // processor where there is none): frames of interleaved 16-bit stereo.
 void web_audio_post(const int16_t *stereo, int frames);
@@ -31,4 +34,5 @@ void web_ended(int code);
 // ---- the backend's parts ---------------------------------------------------------
 int64_t web_now();                    // the machine's clock in PIT periods
 void webinput_drain();                // pump: host input into pc_post
+void webinput_credits(bool on);       // the credits are shown: a key or a click ends the program
 void webaudio_push(const int16_t *stereo, int frames, int rate);

@@ -17,7 +17,13 @@ static std::vector<pc_event> INBOX;
 static int MOUSEX = 320, MOUSEY = 100, BUTTONS;
 static double RELX = 320, RELY = 100;
 
+static bool CREDITS;  // the credits' text screen is shown
+
+void webinput_credits(bool on) { CREDITS = on; }
+
 static void post(pc_evkind k, int a = 0, int b = 0) {
+  // on the credits the first key or click ends the program
+  if (CREDITS && (k == EV_KEY || k == EV_DOWN)) k = EV_QUIT;
   pc_event e;
   e.tick = (web_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
   e.kind = k, e.a = a, e.b = b;
