@@ -29,7 +29,7 @@ Module.print = function(line) { Module.quinLines.push(line); console.log(line); 
 Module.printErr = function(line) { Module.quinLines.push(line); console.warn(line); };
 
 // ---- the save folder: IndexedDB, or memory where the browser refuses it ----------
-var quinPersist = true, quinSyncing = false, quinSyncAgain = false;
+var quinPersist = true;
 function quinMemoryOnly(why) {
   if (!quinPersist) return;
   quinPersist = false;
@@ -38,47 +38,32 @@ function quinMemoryOnly(why) {
   quinNotice('storage', 'high scores will not be kept: ' + why);
 }
 // cb once what was written to the save folder is in IndexedDB.
-function quinSettled(cb) {
-  if (!quinPersist || (!quinSyncing && !quinSyncAgain)) return cb();
-  setTimeout(function() { quinSettled(cb); }, 20);
-}
+function quinSettled(cb) { QUINSAVE.settled(cb); }
 
-// Writes the save folder to IndexedDB; called after every file written there
-// is closed or renamed into it. One sync at a time; a write meanwhile syncs
-// again after it. The program runs on while a sync waits for the database, so
-// a file the sync listed may be gone (renamed) when it is read: that sync is
-// made again; only a database that keeps failing means no storage.
-var quinSyncErrors = 0;
-function quinFlush() {
-  if (!quinPersist) return;
-  if (quinSyncing) { quinSyncAgain = true; return; }
-  quinSyncing = true;
-  FS.syncfs(false, function(err) {
-    quinSyncing = false;
-    if (err) {
-      if (++quinSyncErrors >= 3) quinMemoryOnly(err.message || err);
-      else quinSyncAgain = true;
-    } else {
-      quinSyncErrors = 0;
-    }
-    if (quinSyncAgain) { quinSyncAgain = false; quinFlush(); }
-  });
-}
-// Every file written into the save folder, closed or renamed into it, is
-// flushed. (Installed after the first load, whose own writes need none.)
+// Every file written into the save folder, closed, renamed into it or
+// removed, goes out to IndexedDB on its own (platform/web/websave.js); the
+// score file's read and rewrite is held by the program (web_save_hold).
+// (Installed after the first load, whose own writes need none.)
 function quinWatchSaves() {
   var close = FS.close;
   FS.close = function(stream) {
     var path = stream.path || '', wrote = (stream.flags & 3) !== 0;
     var r = close.apply(this, arguments);
-    if (wrote && path.indexOf('/save/') === 0) quinFlush();
+    if (wrote) QUINSAVE.out(path);
     return r;
   };
   // the score file is written beside its place and renamed over it
   var rename = FS.rename;
   FS.rename = function(from, to) {
     var r = rename.apply(this, arguments);
-    if (String(to).indexOf('/save/') === 0) quinFlush();
+    QUINSAVE.out(from);
+    QUINSAVE.out(to);
+    return r;
+  };
+  var unlink = FS.unlink;
+  FS.unlink = function(path) {
+    var r = unlink.apply(this, arguments);
+    QUINSAVE.out(path);
     return r;
   };
 }
@@ -94,6 +79,8 @@ function quinWatchSaves() {
   addRunDependency('quintrel-save');
   FS.syncfs(true, function(err) {
     if (err) quinMemoryOnly(err.message || err);
+    QUINSAVE.on = quinPersist;
+    QUINSAVE.refused = quinMemoryOnly;
     quinWatchSaves();
     // the program starts once this sync has quite finished
     setTimeout(function() { removeRunDependency('quintrel-save'); }, 0);
