@@ -17,28 +17,15 @@ bool sdlpad_start(void (*post)(pc_evkind, int, int)) {
 
 int sdlpad_count() { return (int)PADS.size(); }
 
+// SDL's inputs by their names, as the pad's one table has them (padmap.cpp).
 static int padaxis(int a) {
-  switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return PAD_LEFTX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return PAD_LEFTY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PAD_LEFTTRIGGER;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PAD_RIGHTTRIGGER;
-  }
-  return -1;
+  const char *n = SDL_GameControllerGetStringForAxis((SDL_GameControllerAxis)a);
+  return n ? pad_axisindex(n) : -1;
 }
 
 static int padbutton(int b) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return PAD_A;
-    case SDL_CONTROLLER_BUTTON_B: return PAD_B;
-    case SDL_CONTROLLER_BUTTON_START: return PAD_START;
-    case SDL_CONTROLLER_BUTTON_BACK: return PAD_BACK;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_DPLEFT;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_DPRIGHT;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_DPUP;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DPDOWN;
-  }
-  return -1;
+  const char *n = SDL_GameControllerGetStringForButton((SDL_GameControllerButton)b);
+  return n ? pad_buttonindex(n) : -1;
 }
 
 // A pad taken away (or another taking over) leaves nothing pushed or held.

@@ -14,12 +14,13 @@ static std::vector<pc_event> INBOX;
 static int MOUSEX = 320, MOUSEY = 100, BUTTONS;
 static double RELX = 320, RELY = 100;
 
-static void post(pc_evkind k, int a = 0, int b = 0) {
+void webinput_post(pc_evkind k, int a, int b) {
   pc_event e;
   e.tick = (web_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
   e.kind = k, e.a = a, e.b = b;
   INBOX.push_back(e);
 }
+static void post(pc_evkind k, int a = 0, int b = 0) { webinput_post(k, a, b); }
 
 void webinput_drain() {
   std::vector<pc_event> got;
