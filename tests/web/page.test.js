@@ -14,7 +14,7 @@
 //
 //   NODE_PATH=<playwright-core's folder> node tests/web/page.test.js
 'use strict';
-const { chromium } = require('playwright-core');
+const { chromium } = require.main === module ? require('playwright-core') : {};
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -865,7 +865,12 @@ async function main() {
   if (failures) process.exit(1);
 }
 
-main().catch((e) => {
-  console.log(`web page: FAILED (${e.message})`);
-  process.exit(1);
-});
+// The same checks of the screens for the other browsers' tests (firefox.test.js).
+module.exports = { references, REGIONS, likeness, screenis, dump, published, until, sleep, SLACK };
+
+if (require.main === module) {
+  main().catch((e) => {
+    console.log(`web page: FAILED (${e.message})`);
+    process.exit(1);
+  });
+}
