@@ -115,7 +115,7 @@ function quinDraw() {
     quinCtx.fillRect(0, 0, w, h);
   }
   quinCtx.imageSmoothingEnabled = true;
-  quinCtx.imageSmoothingQuality = 'medium';
+  quinCtx.imageSmoothingQuality = 'low';
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
 }
 
@@ -163,8 +163,8 @@ var QUINWORKLET = quinRing.toString() + '\n' + [
   '  process(inputs, outputs) {',
   '    const r = this.ring, l = outputs[0][0];',
   '    r.take(l, outputs[0][1] || l);',
-  '    if (++this.calls % 2 === 0) {',
-  '      this.port.postMessage({fill: r.fill, received: r.received, drops: r.drops, peak: r.peak});',
+  '    if (++this.calls % 8 === 0) {',
+  '      this.port.postMessage({fill: r.fill, received: r.received, drops: r.drops, peak: r.peak, at: currentFrame});',
   '      r.peak = 0;',
   '    }',
   '    return true;',
@@ -181,7 +181,9 @@ function quinSink(ctx, path, block) {
   return {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, live: false, drops: 0, peak: 0, most: 0};
 }
 // The audio worklet: its ring is in the audio thread; it reports its fill
-// every other call, and what was posted since is counted as on its way.
+// every eighth call (23 ms: a message to the page's thread is a task there),
+// what it has played since is reckoned on the context's clock, and what was
+// posted since is counted as on its way.
 function quinWorklet(ctx) {
   var url = URL.createObjectURL(new Blob([QUINWORKLET], {type: 'text/javascript'}));
   return ctx.audioWorklet.addModule(url).then(function() {
@@ -189,17 +191,20 @@ function quinWorklet(ctx) {
     var node = new AudioWorkletNode(ctx, 'quintrel-sink',
                                     {numberOfInputs: 0, outputChannelCount: [2], processorOptions: {cap: a.cap}});
     node.connect(ctx.destination);
-    var posted = 0, received = 0, fill = 0;
+    var posted = 0, received = 0, fill = 0, at = 0;
     node.port.onmessage = function(e) {
       a.live = true;
-      fill = e.data.fill; received = e.data.received; a.drops = e.data.drops;
+      fill = e.data.fill; received = e.data.received; a.drops = e.data.drops; at = e.data.at;
       a.peak = Math.max(a.peak, e.data.peak);
     };
     a.post = function(f) {
       posted += f.length / 2;  // (before the buffer is handed over)
       node.port.postMessage(f, [f.buffer]);
     };
-    a.queued = function() { return fill + posted - received; };
+    a.queued = function() {
+      var played = Math.min(fill, Math.max(0, Math.round(ctx.currentTime * ctx.sampleRate) - at));
+      return fill - played + posted - received;
+    };
     return a;
   });
 }

@@ -3,7 +3,9 @@
 // and axes as they are to the program (web_pad), whose one table for all
 // backends maps them (platform/host/padmap.cpp); a slot emptied is said
 // (web_padgone). With no pad there is no polling at all.
-var quinPads = {raf: 0, had: []};
+// (which slots had a pad is the page's, kept across runs: the browser says a
+// pad's arrival once)
+var quinPads = {raf: 0, had: quinPage.padsHad = quinPage.padsHad || []};
 function quinPadPoll() {
   quinPads.raf = 0;
   var pads = navigator.getGamepads ? navigator.getGamepads() : [];
@@ -34,7 +36,6 @@ function quinPadWatch() {
   var ac = quinPage.padlisteners = new AbortController();
   window.addEventListener('gamepadconnected', quinPadWatch, {signal: ac.signal});
   window.addEventListener('gamepaddisconnected', quinPadWatch, {signal: ac.signal});
-  // pads the browser knew of before this run
-  var pads = navigator.getGamepads ? navigator.getGamepads() : [];
-  for (var p = 0; pads && p < pads.length; p++) if (pads[p]) quinPadWatch();
+  // pads an earlier run had (the browser says a pad's arrival once a page)
+  if (quinPads.had.some(function(h) { return h; })) quinPadWatch();
 });
