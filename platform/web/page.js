@@ -114,6 +114,9 @@ function quinDraw() {
     quinCtx.fillStyle = '#000';
     quinCtx.fillRect(0, 0, w, h);
   }
+  // (the step enlarges, but on a canvas smaller than 320 x 240: there 'low'
+  // is the same bilinear filter as 'medium', without the mipmaps that only a
+  // reduction uses)
   quinCtx.imageSmoothingEnabled = true;
   quinCtx.imageSmoothingQuality = 'low';
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
