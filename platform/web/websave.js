@@ -109,7 +109,7 @@ mergeInto(LibraryManager.library, {
         return new Promise(function(release) { cb(release); });
       }).catch(function() { cb(function() {}); });
     },
-    release: null,
+    release: null,     // the held lock's let-go, from the hold to the end of the rewrite
   },
 
   web_save_hold__deps: ['$QUINSAVE', '$Asyncify'],
