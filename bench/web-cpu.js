@@ -1,15 +1,19 @@
-// The browser's CPU while the page plays: headless chromium (all of its
-// processes), 10 s at the title and 10 s in play, and the audio queue. A
-// measurement, not a test: it prints figures.
-//   ./web --port 8095 &   then
-//   NODE_PATH=build-web/.work/playwright/node_modules node bench/web-cpu.js http://127.0.0.1:8095/
+// The browser's CPU while the page plays: all of the browser's processes,
+// headless, at 960 x 760, over SECS seconds each at a still screen (the boot
+// log waiting for its key), at the title and in play (a click, then the
+// mouse swept with the button held), with the audio queue after. A
+// measurement, not a test: it prints figures. bench/run web runs it for
+// Debian's chromium (playwright-core) and firefox-esr (puppeteer-core,
+// WebDriver BiDi) beside the native window, against ./web's server:
+//   NODE_PATH=<the driver's node_modules> node bench/web-cpu.js chromium|firefox URL [SECS]
 'use strict';
-const { chromium } = require('playwright-core');
 const fs = require('fs');
 const { execSync } = require('child_process');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const TICKS = 100;  // clock ticks a second in /proc/PID/stat
+const [kind, url, secs] = [process.argv[2] || 'chromium', process.argv[3] || 'http://127.0.0.1:8095/',
+                           Number(process.argv[4] || 10)];
 
 // CPU seconds of the processes under this one (the browser and its helpers).
 function cpu() {
@@ -30,33 +34,71 @@ function cpu() {
   return t / TICKS;
 }
 
-async function measure(label, ms) {
+async function measure(label) {
   const a = cpu(), t = Date.now();
-  await sleep(ms);
-  console.log(`${label}: ${(100 * (cpu() - a) / ((Date.now() - t) / 1000)).toFixed(1)} % of one core`);
+  await sleep(secs * 1000);
+  const v = 100 * (cpu() - a) / ((Date.now() - t) / 1000);
+  console.log(`${(kind + ' page ' + label).padEnd(36)} cpu ${v.toFixed(1).padStart(5)} %`);
 }
 
-(async () => {
+// The two drivers' few differences: launch, the space key's name, the canvas's box.
+async function open() {
+  if (kind === 'firefox') {
+    const puppeteer = require('puppeteer-core');
+    const browser = await puppeteer.launch({ browser: 'firefox', headless: true, protocol: 'webDriverBiDi',
+      executablePath: process.env.QUIN_FIREFOX || '/usr/bin/firefox-esr',
+      extraPrefsFirefox: { 'app.update.enabled': false, 'datareporting.policy.dataSubmissionEnabled': false } });
+    const page = await browser.newPage();
+    await page.setViewport({ width: 960, height: 760 });
+    return { browser, page, space: ' ', box: async () => (await page.$('#screen')).boundingBox(),
+             visible: (sel) => page.waitForSelector(sel, { visible: true, timeout: 60000 }) };
+  }
+  const { chromium } = require('playwright-core');
   const browser = await chromium.launch({
     executablePath: process.env.QUIN_CHROMIUM || '/usr/bin/chromium', headless: true,
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
            '--disable-quic'] });
   const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
-  await page.goto(process.argv[2] || 'http://127.0.0.1:8095/');
-  await page.click('#start', { timeout: 60000 });  // the page's start, once its files are in
-  await page.waitForFunction(() => window.quintrel && window.quintrel.status().ready);
-  await sleep(500);
-  await page.keyboard.press('Space');  // the boot log's key; the splashes take some 9 s
+  return { browser, page, space: 'Space', box: () => page.locator('#screen').boundingBox(),
+           visible: (sel) => page.waitForSelector(sel, { state: 'visible', timeout: 60000 }) };
+}
+
+(async () => {
+  const { browser, page, space, box, visible } = await open();
+  await page.goto(url);
+  await visible('#start');  // the page's start, once its files are in
+  await page.click('#start');
+  for (let i = 0; i < 600 && !(await page.evaluate(() => window.quintrel && window.quintrel.status().ready)); i++)
+    await sleep(100);
+  await sleep(3000);  // the boot log's jingle
+  await measure('still');
+  await page.keyboard.press(space);  // the boot log's key; the splashes take some 9 s
   await sleep(12000);
-  await measure('chromium at the title', 10000);
-  const box = await page.locator('#screen').boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.8);
+  await measure('title');
+  const b = await box();
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height * 0.8);
   await page.mouse.down();
   await sleep(120);
   await page.mouse.up();
-  await sleep(3000);
-  await measure('chromium in play', 10000);
+  await sleep(2000);
+  await page.mouse.down();
+  let x = 0.2, stop = false;
+  const sweep = (async () => {
+    while (!stop) {
+      x = x > 0.7 ? 0.2 : x + 0.1;
+      await page.mouse.move(b.x + b.width * x, b.y + b.height * 0.85, { steps: 4 });
+      await sleep(300);
+    }
+  })();
+  await measure('play');
+  stop = true;
+  await sweep;
+  await page.mouse.up();
   const a = await page.evaluate(() => window.quintrel.audio());
-  console.log(`audio: ${a.state}, ${a.queuedMs.toFixed(1)} ms queued, ${a.drops} overflows`);
+  console.log(`${(kind + ' page sound').padEnd(36)} ${a.state}, ${a.path}, ${a.queuedMs.toFixed(1)} ms queued, ` +
+              `${a.drops} overflows`);
   await browser.close();
-})();
+})().catch((e) => {
+  console.log(`${kind} page: could not be measured (${e.message})`);
+  process.exit(1);
+});

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build needs (as root), or prints the
 # exact command and stops. "play" needs the game's build; "web" adds the
-# browser build (./web); "webtest" the headless browser and npm its tests
-# need; "scores" the score server's libraries; "test" all of it and the test tools.
+# browser build (./web); "webtest" the headless browsers (chromium,
+# firefox-esr) and npm their tests need; "scores" the score server's libraries; "test" all of it and the test tools.
 set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev libx11-dev espeak-ng)
@@ -10,7 +10,7 @@ what=${1:-play}
 case $what in web|webtest|test) want+=(emscripten dpkg-dev debian-archive-keyring) ;; esac
 case $what in win|test) want+=(g++-mingw-w64-x86-64 wine wine64 zip dpkg-dev debian-archive-keyring) ;; esac
 case $what in webtest|test)
-  want+=(chromium)
+  want+=(chromium firefox-esr)
   command -v npm >/dev/null 2>&1 || want+=(npm)  # Node may come with its own npm
 esac
 case $what in scores|test)  # quintrel-scores (server/), its tests on SQLite and PostgreSQL, curl for its load test

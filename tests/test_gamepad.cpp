@@ -262,3 +262,44 @@ TEST(Gamepad, VirtualJoystickThroughTheLivePadCode) {
   EXPECT_FALSE(sdlpad_start(post));
   PCOPT = pc_options{};
 }
+
+// The pad's one table as each backend reads it: SDL's game controller names
+// for every input the game takes, and the browser's standard gamepad's
+// buttons and axes as the machine's pad events; what the game has no use for
+// (the standard layout's X, Y, shoulders, right stick, guide) is no event.
+TEST(Gamepad, OneTableForSdlsPadsAndTheBrowsersStandardPad) {
+  for (int a = 0; a < PAD_AXES; a++)
+    EXPECT_NE(SDL_GameControllerGetAxisFromString(pad_axisname(a)), SDL_CONTROLLER_AXIS_INVALID) << pad_axisname(a);
+  for (int b = 0; b < PAD_BUTTONS; b++)
+    EXPECT_NE(SDL_GameControllerGetButtonFromString(pad_buttonname(b)), SDL_CONTROLLER_BUTTON_INVALID)
+        << pad_buttonname(b);
+  // the standard layout's input (axis or button, index, value) and the event it is
+  struct { bool axis; int i; double value; pc_evkind kind; int which, v; } cases[] = {
+      {true, 0, -1.0, EV_PAD, PAD_LEFTX, -32767},        {true, 0, 0.5, EV_PAD, PAD_LEFTX, 16384},
+      {true, 1, 1.0, EV_PAD, PAD_LEFTY, 32767},          {true, 1, 1.5, EV_PAD, PAD_LEFTY, 32767},
+      {false, 6, 0.25, EV_PAD, PAD_LEFTTRIGGER, 8192},   {false, 7, 1.0, EV_PAD, PAD_RIGHTTRIGGER, 32767},
+      {false, 0, 1.0, EV_PADBUTTON, PAD_A, 1},           {false, 0, 0.0, EV_PADBUTTON, PAD_A, 0},
+      {false, 1, 0.6, EV_PADBUTTON, PAD_B, 1},           {false, 1, 0.4, EV_PADBUTTON, PAD_B, 0},
+      {false, 8, 1.0, EV_PADBUTTON, PAD_BACK, 1},        {false, 9, 1.0, EV_PADBUTTON, PAD_START, 1},
+      {false, 12, 1.0, EV_PADBUTTON, PAD_DPUP, 1},       {false, 13, 1.0, EV_PADBUTTON, PAD_DPDOWN, 1},
+      {false, 14, 1.0, EV_PADBUTTON, PAD_DPLEFT, 1},     {false, 15, 1.0, EV_PADBUTTON, PAD_DPRIGHT, 1},
+  };
+  for (auto &c : cases) {
+    pc_evkind kind;
+    int which = -1, v = -1;
+    ASSERT_TRUE(pad_fromstandard(c.axis, c.i, c.value, &kind, &which, &v)) << c.axis << " " << c.i;
+    EXPECT_EQ(kind, c.kind) << c.i;
+    EXPECT_EQ(which, c.which) << c.i;
+    EXPECT_EQ(v, c.v) << c.i << " at " << c.value;
+  }
+  for (int i : {2, 3, 4, 5, 10, 11, 16}) {
+    pc_evkind kind;
+    int which, v;
+    EXPECT_FALSE(pad_fromstandard(false, i, 1.0, &kind, &which, &v)) << "button " << i;
+  }
+  for (int i : {2, 3}) {
+    pc_evkind kind;
+    int which, v;
+    EXPECT_FALSE(pad_fromstandard(true, i, 1.0, &kind, &which, &v)) << "axis " << i;
+  }
+}

@@ -7,14 +7,24 @@
 #pragma once
 #include <string>
 
-// Axis and button names as SDL's game controller API spells them; the index
-// is what an EV_PAD / EV_PADBUTTON event carries. -1 for an unknown name.
+#include "platform/machine/events.h"
+
+// Axis and button names as SDL's game controller API spells them (the live
+// pad's inputs are looked up by them) and the script's verbs take them; the
+// index is what an EV_PAD / EV_PADBUTTON event carries. -1 for an unknown
+// name. One table (padmap.cpp) for every backend.
 enum { PAD_LEFTX, PAD_LEFTY, PAD_LEFTTRIGGER, PAD_RIGHTTRIGGER, PAD_AXES };
 enum { PAD_A, PAD_B, PAD_START, PAD_BACK, PAD_DPLEFT, PAD_DPRIGHT, PAD_DPUP, PAD_DPDOWN, PAD_BUTTONS };
 int pad_axisindex(const std::string &name);
 int pad_buttonindex(const std::string &name);
 const char *pad_axisname(int i);
 const char *pad_buttonname(int i);
+// The browser's standard gamepad (the Gamepad API's "standard" layout): its
+// axis i (axis true, -1..1) or button i (its value 0..1; the triggers are
+// buttons there) as the machine's pad event: kind EV_PAD or EV_PADBUTTON,
+// which, and the value such an event carries (an axis -32767..32767, a
+// button 1 pressed past half, else 0). False for an input the game has no use for.
+bool pad_fromstandard(bool axis, int i, double value, pc_evkind *kind, int *which, int *v);
 
 // Called when an EV_PAD / EV_PADBUTTON event reaches the machine (at a 5 ms
 // boundary, like every input event).

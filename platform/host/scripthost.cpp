@@ -6,22 +6,6 @@
 #include "platform/host/script.h"
 #include "platform/host/refuse.h"
 
-static const char *const AXES[PAD_AXES] = {"leftx", "lefty", "lefttrigger", "righttrigger"};
-static const char *const BUTTONS[PAD_BUTTONS] = {"a", "b", "start", "back", "dpleft", "dpright", "dpup", "dpdown"};
-
-int pad_axisindex(const std::string &n) {
-  for (int i = 0; i < PAD_AXES; i++)
-    if (n == AXES[i]) return i;
-  return -1;
-}
-int pad_buttonindex(const std::string &n) {
-  for (int i = 0; i < PAD_BUTTONS; i++)
-    if (n == BUTTONS[i]) return i;
-  return -1;
-}
-const char *pad_axisname(int i) { return i >= 0 && i < PAD_AXES ? AXES[i] : "?"; }
-const char *pad_buttonname(int i) { return i >= 0 && i < PAD_BUTTONS ? BUTTONS[i] : "?"; }
-
 bool script_hostverb(const std::string &verb, const std::string &args, pc_event &e, std::string &why) {
   std::istringstream in(args);
   std::string name, extra;

@@ -48,6 +48,13 @@ struct pc_backend {
   // places_settle and settings_load.
   std::string (*savehome)();
   std::string (*confighome)();
+  // A save file's read and rewrite where the files are a copy of a store
+  // that other runs share (the page's, in the browser's storage): hold true
+  // takes the store's lock and brings the file at path in from it as it is
+  // now; hold false, after the rewrite, waits until the new file is in the
+  // store and lets the lock go. Null: the files are the store (a lock on the
+  // folder is enough). Called by pc_updatesave inside the folder's lock.
+  void (*save_hold)(const char *path, bool hold);
 
   // ---- input
   // Collect host input into pc_post_live. Called after every wait.

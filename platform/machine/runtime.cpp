@@ -115,9 +115,12 @@ const char *pc_updatesave(const char *name, uint8_t *buf, size_t cap, long (*cha
   static std::string why;
   std::string file = saveplace(name), text;
   os_lock *lock = os_lockfile(file, SAVELOCK_MS);
+  void (*hold)(const char *, bool) = HAVE_BACKEND ? BACKEND.save_hold : nullptr;
+  if (hold) hold(file.c_str(), true);
   long got = -1;  // no file to read: what stands there (if anything) is left to the replacement to refuse
   if (os_filekind(file) == OS_FILE) {
     if (!os_readsmall(file, text, why, SAVEREAD_MAX, "a save file")) {
+      if (hold) hold(file.c_str(), false);
       os_unlock(lock);
       return why.c_str();
     }
@@ -126,6 +129,7 @@ const char *pc_updatesave(const char *name, uint8_t *buf, size_t cap, long (*cha
   }
   long n = change(buf, got);
   const char *failed = n < 0 ? nullptr : os_replace_file(file, buf, (size_t)n, OS_FOLLOW | OS_DURABLE);
+  if (hold) hold(file.c_str(), false);
   os_unlock(lock);
   return failed;
 }

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdlpad.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/host/buttons.h"
@@ -22,34 +23,20 @@ void sdlpad_enable() {
   if (PCOPT.gamepad && !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+// SDL's inputs by their names, as the pad's one table has them (padmap.cpp).
 static int padaxis(int a) {
-  switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return PAD_LEFTX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return PAD_LEFTY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PAD_LEFTTRIGGER;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PAD_RIGHTTRIGGER;
-  }
-  return -1;
+  const char *n = SDL_GameControllerGetStringForAxis((SDL_GameControllerAxis)a);
+  return n ? pad_axisindex(n) : -1;
 }
 
 // A button's role by the player's choice of buttons (platform/host/buttons.h);
 // the d-pad steers as ever.
 static int padbutton(int b) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return buttons_pad(PADKEY_A);
-    case SDL_CONTROLLER_BUTTON_B: return buttons_pad(PADKEY_B);
-    case SDL_CONTROLLER_BUTTON_X: return buttons_pad(PADKEY_X);
-    case SDL_CONTROLLER_BUTTON_Y: return buttons_pad(PADKEY_Y);
-    case SDL_CONTROLLER_BUTTON_START: return buttons_pad(PADKEY_START);
-    case SDL_CONTROLLER_BUTTON_BACK: return buttons_pad(PADKEY_BACK);
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return buttons_pad(PADKEY_LEFTSHOULDER);
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return buttons_pad(PADKEY_RIGHTSHOULDER);
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PAD_DPLEFT;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PAD_DPRIGHT;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PAD_DPUP;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PAD_DPDOWN;
-  }
-  return -1;
+  const char *n = SDL_GameControllerGetStringForButton((SDL_GameControllerButton)b);
+  if (!n) return -1;
+  for (int k = 0; k < PADKEYS; k++)
+    if (!strcmp(n, PADKEYNAMES[k])) return buttons_pad(k);
+  return pad_buttonindex(n);
 }
 
 // A pad taken away (or another taking over) leaves nothing pushed or held.

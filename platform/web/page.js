@@ -31,7 +31,7 @@ Module.print = function(line) { Module.quinLines.push(line); console.log(line); 
 Module.printErr = function(line) { Module.quinLines.push(line); console.warn(line); };
 
 // ---- the save folder: IndexedDB, or memory where the browser refuses it ----------
-var quinPersist = true, quinSyncing = false, quinSyncAgain = false;
+var quinPersist = true;
 function quinMemoryOnly(why) {
   if (!quinPersist) return;
   quinPersist = false;
@@ -40,47 +40,32 @@ function quinMemoryOnly(why) {
   quinNotice('storage', 'high scores will not be kept: ' + why);
 }
 // cb once what was written to the save folder is in IndexedDB.
-function quinSettled(cb) {
-  if (!quinPersist || (!quinSyncing && !quinSyncAgain)) return cb();
-  setTimeout(function() { quinSettled(cb); }, 20);
-}
+function quinSettled(cb) { QUINSAVE.settled(cb); }
 
-// Writes the save folder to IndexedDB; called after every file written there
-// is closed or renamed into it. One sync at a time; a write meanwhile syncs
-// again after it. The program runs on while a sync waits for the database, so
-// a file the sync listed may be gone (renamed) when it is read: that sync is
-// made again; only a database that keeps failing means no storage.
-var quinSyncErrors = 0;
-function quinFlush() {
-  if (!quinPersist) return;
-  if (quinSyncing) { quinSyncAgain = true; return; }
-  quinSyncing = true;
-  FS.syncfs(false, function(err) {
-    quinSyncing = false;
-    if (err) {
-      if (++quinSyncErrors >= 3) quinMemoryOnly(err.message || err);
-      else quinSyncAgain = true;
-    } else {
-      quinSyncErrors = 0;
-    }
-    if (quinSyncAgain) { quinSyncAgain = false; quinFlush(); }
-  });
-}
-// Every file written into the save folder, closed or renamed into it, is
-// flushed. (Installed after the first load, whose own writes need none.)
+// Every file written into the save folder, closed, renamed into it or
+// removed, goes out to IndexedDB on its own (platform/web/websave.js); the
+// score file's read and rewrite is held by the program (web_save_hold).
+// (Installed after the first load, whose own writes need none.)
 function quinWatchSaves() {
   var close = FS.close;
   FS.close = function(stream) {
     var path = stream.path || '', wrote = (stream.flags & 3) !== 0;
     var r = close.apply(this, arguments);
-    if (wrote && path.indexOf('/save/') === 0) quinFlush();
+    if (wrote) QUINSAVE.out(path);
     return r;
   };
   // the score file is written beside its place and renamed over it
   var rename = FS.rename;
   FS.rename = function(from, to) {
     var r = rename.apply(this, arguments);
-    if (String(to).indexOf('/save/') === 0) quinFlush();
+    QUINSAVE.out(from);
+    QUINSAVE.out(to);
+    return r;
+  };
+  var unlink = FS.unlink;
+  FS.unlink = function(path) {
+    var r = unlink.apply(this, arguments);
+    QUINSAVE.out(path);
     return r;
   };
 }
@@ -97,6 +82,8 @@ function quinWatchSaves() {
   addRunDependency('quintrel-save');
   FS.syncfs(true, function(err) {
     if (err) quinMemoryOnly(err.message || err);
+    QUINSAVE.on = quinPersist;
+    QUINSAVE.refused = quinMemoryOnly;
     quinWatchSaves();
     // the program starts once this sync has quite finished
     setTimeout(function() { removeRunDependency('quintrel-save'); }, 0);
@@ -134,8 +121,11 @@ function quinDraw() {
     quinCtx.fillStyle = '#000';
     quinCtx.fillRect(0, 0, w, h);
   }
+  // (the step enlarges, but on a canvas smaller than 320 x 240: there 'low'
+  // is the same bilinear filter as 'medium', without the mipmaps that only a
+  // reduction uses)
   quinCtx.imageSmoothingEnabled = true;
-  quinCtx.imageSmoothingQuality = 'medium';
+  quinCtx.imageSmoothingQuality = 'low';
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
 }
 
@@ -203,8 +193,8 @@ var QUINWORKLET = quinRing.toString() + '\n' + [
   '  process(inputs, outputs) {',
   '    const r = this.ring, l = outputs[0][0];',
   '    r.take(l, outputs[0][1] || l);',
-  '    if (++this.calls % 2 === 0) {',
-  '      this.port.postMessage({fill: r.fill, received: r.received, drops: r.drops, peak: r.peak});',
+  '    if (++this.calls % 8 === 0) {',
+  '      this.port.postMessage({fill: r.fill, received: r.received, drops: r.drops, peak: r.peak, at: currentFrame});',
   '      r.peak = 0;',
   '    }',
   '    return true;',
@@ -221,7 +211,9 @@ function quinSink(ctx, path, block) {
   return {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, live: false, drops: 0, peak: 0, most: 0};
 }
 // The audio worklet: its ring is in the audio thread; it reports its fill
-// every other call, and what was posted since is counted as on its way.
+// every eighth call (23 ms: a message to the page's thread is a task there),
+// what it has played since is reckoned on the context's clock, and what was
+// posted since is counted as on its way.
 function quinWorklet(ctx) {
   var url = URL.createObjectURL(new Blob([QUINWORKLET], {type: 'text/javascript'}));
   return ctx.audioWorklet.addModule(url).then(function() {
@@ -229,17 +221,20 @@ function quinWorklet(ctx) {
     var node = new AudioWorkletNode(ctx, 'quintrel-sink',
                                     {numberOfInputs: 0, outputChannelCount: [2], processorOptions: {cap: a.cap}});
     node.connect(ctx.destination);
-    var posted = 0, received = 0, fill = 0;
+    var posted = 0, received = 0, fill = 0, at = 0;
     node.port.onmessage = function(e) {
       a.live = true;
-      fill = e.data.fill; received = e.data.received; a.drops = e.data.drops;
+      fill = e.data.fill; received = e.data.received; a.drops = e.data.drops; at = e.data.at;
       a.peak = Math.max(a.peak, e.data.peak);
     };
     a.post = function(f) {
       posted += f.length / 2;  // (before the buffer is handed over)
       node.port.postMessage(f, [f.buffer]);
     };
-    a.queued = function() { return fill + posted - received; };
+    a.queued = function() {
+      var played = Math.min(fill, Math.max(0, Math.round(ctx.currentTime * ctx.sampleRate) - at));
+      return fill - played + posted - received;
+    };
     return a;
   });
 }

@@ -14,6 +14,32 @@ mergeInto(LibraryManager.library, {
     mode: 3,
     ended: false,
     audio: null,       // the sink (page.js): {ctx, path, target, post, queued, drops, peak, most}
+    pending: [],       // the mixer's frames since the last sleep, posted to the sink in one block
+    pendingFrames: 0,
+    woken: null,       // the sleep's wake-up, for the next animation frame
+    due: 0,            // and the page clock it is due at
+    guard: 0,          // the timer that wakes it where no animation frame comes
+    GUARDMS: 100,
+    wake: function() {
+      var w = QUIN.woken;
+      QUIN.woken = null;
+      clearTimeout(QUIN.guard);
+      if (w) w();
+    },
+    frameWake: function() {
+      if (!QUIN.woken) return;
+      if (performance.now() + 8 >= QUIN.due) QUIN.wake();
+      else requestAnimationFrame(QUIN.frameWake);
+    },
+    flush: function() {
+      var a = QUIN.audio, n = QUIN.pendingFrames;
+      if (!n) return;
+      var f = new Float32Array(n * 2), at = 0;
+      QUIN.pending.forEach(function(p) { f.set(p, at); at += p.length; });
+      QUIN.pending = [];
+      QUIN.pendingFrames = 0;
+      if (a) a.post(f);
+    },
     clock: function() {
       var t = QUIN.hiddenAt !== null ? QUIN.hiddenAt : performance.now();
       return t - QUIN.pausedMs;
@@ -44,11 +70,21 @@ mergeInto(LibraryManager.library, {
   web_clock__deps: ['$QUIN'],
   web_clock: function() { return QUIN.clock(); },
 
+  // The machine sleeps until the browser's next animation frame at which it is
+  // due (within a frame's half), so that it runs once a frame, in the frame's
+  // own task, right before the frame is drawn, and the page has no timers of
+  // its own; a timer wakes it where no animation frame comes (a window the
+  // browser does not draw) GUARDMS after it is due. The sound made since the
+  // last sleep goes to the sink as one block.
   web_sleep__deps: ['$QUIN', '$Asyncify'],
   web_sleep: function(ms) {
+    QUIN.flush();
     return Asyncify.handleSleep(function(wake) {
-      if (QUIN.hiddenAt !== null) QUIN.parked = wake;
-      else setTimeout(wake, ms);
+      if (QUIN.hiddenAt !== null) { QUIN.parked = wake; return; }
+      QUIN.woken = wake;
+      QUIN.due = performance.now() + ms;
+      QUIN.guard = setTimeout(QUIN.wake, ms + QUIN.GUARDMS);
+      requestAnimationFrame(QUIN.frameWake);
     });
   },
 
@@ -72,14 +108,15 @@ mergeInto(LibraryManager.library, {
     var s = HEAP16.subarray(ptr >> 1, (ptr >> 1) + frames * 2);
     var f = new Float32Array(frames * 2);
     for (var i = 0; i < f.length; i++) f[i] = s[i] / 32768;
-    a.post(f);
+    QUIN.pending.push(f);
+    QUIN.pendingFrames += frames;
   },
 
   web_audio_state__deps: ['$QUIN'],
   web_audio_state: function(fill, drops, target) {
     var a = QUIN.audio;
     if (!a || !a.live || a.ctx.state !== 'running' || QUIN.hiddenAt !== null) return 0;
-    var q = a.queued();
+    var q = a.queued() + QUIN.pendingFrames;  // what waits for the sleep is on its way too
     HEAP32[fill >> 2] = q;
     HEAP32[drops >> 2] = a.drops;
     HEAP32[target >> 2] = a.target;
@@ -90,6 +127,8 @@ mergeInto(LibraryManager.library, {
   web_ended__deps: ['$QUIN', '$Asyncify'],
   web_ended: function(code) {
     QUIN.ended = true;
+    QUIN.pending = [];
+    QUIN.pendingFrames = 0;
     if (QUIN.audio) QUIN.audio.ctx.close();
     if (Module.quinEnded) Module.quinEnded(code);
     // the program stays where it stopped, as a DOS program that has exited

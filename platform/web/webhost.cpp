@@ -86,6 +86,8 @@ static void web_shutdown() {
   web_ended(PC_EXITCODE);  // never returns: the page keeps the last picture or the message
 }
 
+static void web_hold(const char *path, bool hold) { web_save_hold(path, hold ? 1 : 0); }
+
 static bool web_heard() { return true; }  // set only with the sound on
 
 const pc_backend &live_backend() {
@@ -101,6 +103,7 @@ const pc_backend &live_backend() {
     t.video_mode = web_video_mode;
     t.text = web_text;
     t.shutdown = web_shutdown;
+    t.save_hold = web_hold;
     return t;
   }();
   return b;

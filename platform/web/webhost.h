@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/machine/events.h"
+
 // ---- from the JavaScript library (platform/web/web.js) ----------------------
 extern "C" {
 // Milliseconds of the machine's real time: the page's clock less the time the
@@ -26,6 +28,10 @@ void web_audio_post(const int16_t *stereo, int frames);
 // overflowed and the fill it keeps (half its size); false while there is no
 // running audio context.
 int web_audio_state(int *fill, int *drops, int *target);
+// The save file at path is to be read and rewritten (hold 1: the tabs' lock
+// taken and the file brought in from the browser's storage as it is now) or
+// has been (hold 0: once it is in the storage the lock goes): websave.js.
+void web_save_hold(const char *path, int hold);
 // The program has ended with code: the page shows the last line it printed
 // for a fatal error, and the machine stays stopped.
 void web_ended(int code);
@@ -35,4 +41,7 @@ void web_ended(int code);
 int64_t web_now();                    // the machine's clock in PIT periods
 void webinput_drain();                // pump: host input into pc_post
 void webinput_credits(bool on);       // the credits are shown: a key or a click ends the program
+// An input event for the machine, at its next 5 ms boundary (the page's
+// handlers and the pads, webpad.cpp).
+void webinput_post(pc_evkind kind, int a, int b);
 void webaudio_push(const int16_t *stereo, int frames, int rate);

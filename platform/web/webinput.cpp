@@ -21,7 +21,7 @@ static bool CREDITS;  // the credits' text screen is shown
 
 void webinput_credits(bool on) { CREDITS = on; }
 
-static void post(pc_evkind k, int a = 0, int b = 0) {
+void webinput_post(pc_evkind k, int a, int b) {
   // on the credits the first key or click ends the program
   if (CREDITS && (k == EV_KEY || k == EV_DOWN)) k = EV_QUIT;
   pc_event e;
@@ -29,6 +29,7 @@ static void post(pc_evkind k, int a = 0, int b = 0) {
   e.kind = k, e.a = a, e.b = b;
   INBOX.push_back(e);
 }
+static void post(pc_evkind k, int a = 0, int b = 0) { webinput_post(k, a, b); }
 
 void webinput_drain() {
   std::vector<pc_event> got;

@@ -14,7 +14,7 @@
 //
 //   NODE_PATH=<playwright-core's folder> node tests/web/page.test.js
 'use strict';
-const { chromium } = require('playwright-core');
+const { chromium } = require.main === module ? require('playwright-core') : {};
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -490,6 +490,153 @@ async function notices(browser, url, watch) {
   }
 }
 
+// One game in a page at the boot log, played to the table: the title, a
+// click for a game, the held button swept until the score rises, ESC, the
+// game-over screens by keys, the name typed and Enter; true once the name is
+// in the save folder and the folder is in the browser's storage.
+async function gametotable(page, refs, name) {
+  await page.keyboard.press('Space');
+  if (!await screenis(page, refs, 'title', 30000)) return false;
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height * 0.8);
+  await page.mouse.down();
+  await sleep(120);
+  await page.mouse.up();
+  if (!await until(async () => Number((await dump(page)).turns) > 20, 10000)) return false;
+  await page.mouse.down();
+  let x = 0.2;
+  const scored = await until(async () => {
+    x = x > 0.7 ? 0.2 : x + 0.1;
+    await page.mouse.move(box.x + box.width * x, box.y + box.height * 0.85, { steps: 4 });
+    return Number((await dump(page)).score) > 0;
+  }, 30000, 300);
+  await page.mouse.up();
+  if (!scored) return false;
+  await page.keyboard.press('Escape');
+  if (!await until(async () => (await dump(page)).gameover === '1', 5000)) return false;
+  let spaced = 0;
+  const entry = await until(async () => {
+    if ((await likeness(page, refs.entry, REGIONS.entry)) >= 0.98) return true;
+    if (Date.now() - spaced > 4000) { spaced = Date.now(); await page.keyboard.press('Space'); }
+    return false;
+  }, 30000, 200);
+  if (!entry) return false;
+  await sleep(300);
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+  if (!await until(async () => (await tablenames(page)).includes(name), 5000)) return false;
+  await until(() => page.evaluate(() => window.quintrel.settled().then(() => true)), 5000);
+  return true;
+}
+
+// The names in the page's score file (ten records of 17 bytes, the name
+// first, filled out with dots).
+async function tablenames(page) {
+  const b = await page.evaluate(() => {
+    const f = window.quintrel.readSave('quintrel.sco');
+    return f && Array.from(f);
+  });
+  const names = [];
+  for (let i = 0; b && i + 17 <= b.length; i += 17)
+    names.push(Buffer.from(b.slice(i, i + 11)).toString('latin1').replace(/\0.*$/s, '').replace(/\.+$/, '').trim().toLowerCase());
+  return names;
+}
+
+// Two tabs of one browser, both opened (their save folders loaded) before
+// either plays: the first enters a name, then the second, whose own copy of
+// the folder is older than the first's entry; a third tab has both names.
+async function twotabs(browser, url, refs, watch) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+  const [a, b] = [await context.newPage(), await context.newPage()];
+  for (const p of [a, b]) {
+    watch(p);
+    await p.goto(url);
+    await start(p);
+  }
+  const first = await gametotable(a, refs, 'alpha');
+  const stale = !(await tablenames(b)).includes('alpha');
+  const second = await gametotable(b, refs, 'bravo');
+  const c = await context.newPage();
+  watch(c);
+  await c.goto(url);
+  await start(c);
+  const names = await tablenames(c);
+  check(first && second && stale && names.includes('alpha') && names.includes('bravo'),
+        `two tabs each enter a name, the second from an older copy of the table${stale ? '' : ' (it was not older)'}: ` +
+        `a third tab has both (${names.filter((n) => n).join(', ') || 'none'})`);
+  await context.close();
+}
+
+// A gamepad through the Gamepad API (navigator.getGamepads made a test's pad
+// in the standard layout): Start goes on from the boot log, A clicks a game
+// on from the title, the left stick steers, A held fires, the pad pulled out
+// while A is held lets the button go, and Back ends the game.
+async function gamepad(browser, url, refs, watch) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+  const page = await context.newPage();
+  watch(page);
+  await page.addInitScript(() => {
+    const pad = { id: 'a test pad', index: 0, connected: false, mapping: 'standard', timestamp: 0,
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+                  axes: [0, 0, 0, 0] };
+    Object.defineProperty(navigator, 'getGamepads', { value: () => [pad.connected ? pad : null, null, null, null] });
+    window.testpad = {
+      button(i, v) { pad.buttons[i] = { pressed: v > 0.5, touched: v > 0, value: v }; },
+      axis(i, v) { pad.axes[i] = v; },
+      plug(on) {
+        pad.connected = on;
+        window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
+      },
+    };
+  });
+  await page.goto(url);
+  await start(page);
+  const pad = (fn, ...a) => page.evaluate(([f, args]) => window.testpad[f](...args), [fn, a]);
+  const booted = await screenis(page, refs, 'boot', 20000);
+  await pad('plug', true);
+  // a press held until the machine has seen it (a key goes in at once, the
+  // buttons while they are down)
+  const press = async (i, seen) => {
+    await pad('button', i, 1);
+    const ok = await until(seen, 10000, 50);
+    await pad('button', i, 0);
+    return ok;
+  };
+  const splash = booted && await press(9, async () => (await likeness(page, refs.boot, REGIONS.boot)) < 0.5);
+  const titled = splash && await screenis(page, refs, 'title', 30000);
+  const playing = titled && await press(0, async () => Number((await dump(page)).turns) > 20);
+  check(booted && splash && titled && playing,
+        `a pad's Start leaves the boot log${splash ? '' : ' (not)'} and its A starts a game${playing ? '' : ' (not)'}`);
+  const before = await dump(page);
+  let steered = null;
+  if (playing) {
+    await pad('axis', 0, -1);
+    steered = await until(async () => { const d = await dump(page); return d.sx !== before.sx ? d : null; }, 10000, 50);
+    await pad('axis', 0, 0);
+  }
+  check(steered, `the left stick steers the ship (x ${before.sx} to ${steered ? steered.sx : before.sx})`);
+  let fired = null;
+  if (playing) {
+    await pad('button', 0, 1);
+    fired = await until(async () => {
+      const d = await dump(page);
+      return Number(d.shots) > Number(before.shots) && d.button === '1' ? d : null;
+    }, 10000, 50);
+  }
+  check(fired, `A held fires (shots ${before.shots} to ${fired ? fired.shots : before.shots})`);
+  let letgo = false, ended = false;
+  if (fired) {
+    await pad('plug', false);
+    letgo = await until(async () => (await dump(page)).button === '0', 10000, 50);
+    await pad('button', 0, 0);
+    await pad('plug', true);
+    ended = await press(8, async () => (await dump(page)).gameover === '1');
+  }
+  check(letgo, 'the pad pulled out with A held lets the button go');
+  check(ended, "the pad's Back ends the game");
+  await context.close();
+}
+
 // index.html opened as a file: what to do instead.
 async function fileurl(browser) {
   const page = await browser.newPage();
@@ -680,6 +827,8 @@ async function main() {
     check(await screenis(page, refs, 'title', 30000), 'and goes on to the title');
     await page.close();
 
+    await twotabs(browser, url, refs, watch);
+    await gamepad(browser, url, refs, watch);
     await phone(browser, url, refs, watch);
     await layouts(browser, url);
     await loading(browser, url);
@@ -719,7 +868,12 @@ async function main() {
   if (failures) process.exit(1);
 }
 
-main().catch((e) => {
-  console.log(`web page: FAILED (${e.message})`);
-  process.exit(1);
-});
+// The same checks of the screens for the other browsers' tests (firefox.test.js).
+module.exports = { references, REGIONS, likeness, screenis, dump, published, until, sleep, SLACK };
+
+if (require.main === module) {
+  main().catch((e) => {
+    console.log(`web page: FAILED (${e.message})`);
+    process.exit(1);
+  });
+}
