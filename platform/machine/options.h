@@ -31,6 +31,7 @@ struct pc_options {
   double mouse_speed = 1.0;  // relative (grabbed) mouse motion
   bool gamepad = true;
   int winw = 960, winh = 720;  // the window's size at start
+  std::string scores_server;   // the world table's address; empty: nothing is sent
   std::string config;          // --config FILE
   bool noconfig = false;       // --no-config
   std::vector<std::string> given;
