@@ -135,11 +135,7 @@ void record_end(const replay_header &trailer, uint32_t score, const std::string 
     if (!ec) FILENAME = to;
     replay_prune(DIR, table);
     // a game that scored, ended by the player, goes to the world table when one is set
-    if (!ec && score > 0 && (trailer.exit == 0 || trailer.exit == 6) && !PCOPT.scores_server.empty()) {
-      std::string why;
-      if (unsent_keep(FILENAME, why)) unsent_send();
-      else fprintf(stderr, "quintrel: world table: not sent: cannot keep a copy to send: %s\n", why.c_str());
-    }
+    if (!ec && score > 0 && (trailer.exit == 0 || trailer.exit == 6)) unsent_game(FILENAME);
   }
   if (trailer.exit == 1) {
     fflush(stdout);

@@ -44,15 +44,25 @@ std::vector<std::string> unsent_list(const std::string &dir) {
 
 void unsent_set_sender(void (*send)(const std::string &, const std::string &)) { SENDER = send; }
 
+// Whether a server is set and this build can send to it (saying once when it cannot).
+static bool cansend() {
+  if (PCOPT.scores_server.empty()) return false;
+  if (!SENDER && !SAIDNONE)
+    fprintf(stderr, "quintrel: world table: this build cannot send replays (it has no HTTP client); "
+                    "scores_server is not used\n");
+  SAIDNONE = true;
+  return SENDER != nullptr;
+}
+
 void unsent_send() {
-  if (PCOPT.scores_server.empty()) return;
-  if (!SENDER) {
-    if (!SAIDNONE)
-      fprintf(stderr, "quintrel: world table: this build cannot send replays (it has no HTTP client); "
-                      "scores_server is not used\n");
-    SAIDNONE = true;
-    return;
-  }
+  if (!cansend()) return;
   std::string dir = unsent_dir();
   if (!unsent_list(dir).empty()) SENDER(dir, PCOPT.scores_server);
+}
+
+void unsent_game(const std::string &path) {
+  if (!cansend()) return;
+  std::string why;
+  if (unsent_keep(path, why)) SENDER(unsent_dir(), PCOPT.scores_server);
+  else fprintf(stderr, "quintrel: world table: not sent: cannot keep a copy to send: %s\n", why.c_str());
 }

@@ -23,7 +23,10 @@ std::vector<std::string> unsent_list(const std::string &dir);
 // never waits for it. Installed by the entry point of a build that can send
 // (platform/net/); without one nothing is sent.
 void unsent_set_sender(void (*send)(const std::string &dir, const std::string &url));
-// Starts the sender when a server is set and something waits (a live run's
-// start, and the end of a game once its replay is kept). A server set in a
-// build that cannot send is one line on stderr, once.
+// Starts the sender when a server is set and something waits. Called as a
+// live run starts. A server set in a build that cannot send is one line on
+// stderr, once, and nothing is kept for it.
 void unsent_send();
+// A game's kept replay at path, when a server is set: a copy into the folder
+// (unsent_keep), and the sender started. Called by record_end.
+void unsent_game(const std::string &path);

@@ -13,7 +13,9 @@ void net_install();
 // Whether argv asks for it.
 bool net_is_sender(int argc, char **argv);
 // Sends every replay waiting in DIR (platform/host/unsent.h) to the server at
-// URL, oldest first: POST URL/api/replays?claim=SCORE, then the replay's
+// URL, oldest first, one sender a folder at a time (one started meanwhile
+// waits for this one, at most NET_LOCK_SECONDS, and this one looks again
+// for a game kept while it sent): POST URL/api/replays?claim=SCORE, then the replay's
 // status polled until the server has played it (at most NET_POLL_SECONDS),
 // and one line on stderr: "world table: rank R of M", "world table: not
 // ranked: REASON" or "world table: not sent: REASON". A copy the server took,
@@ -25,3 +27,4 @@ int net_send(const std::string &dir, const std::string &url);
 constexpr long NET_CONNECT_MS = 5000;
 constexpr long NET_REQUEST_SECONDS = 30;
 constexpr int NET_POLL_SECONDS = 180;
+constexpr int NET_LOCK_SECONDS = 240;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "platform/host/options.h"
@@ -66,6 +67,46 @@ void say(const std::string &line) {
   fflush(stderr);
 }
 
+// Sends the replay name of dir: false when the server is not taking any now
+// (no answer, or one to send again later), so that the rest wait too.
+bool sendone(const std::string &dir, const std::string &base, const std::string &name) {
+  std::string path = dir + "/" + name, text, err;
+  if (!os_readsmall(path, text, err, size_t(64) << 20, "a replay")) {
+    if (os_filekind(path) != OS_NONE) say("not sent: " + err);
+    return true;  // (gone: another sender of this folder took it)
+  }
+  uint32_t claim = 0;
+  replay_scoreof(name, claim);
+  reply r = request(base + "/api/replays?claim=" + std::to_string(claim), &text);
+  net_upload u = net_read_upload(r.transport, r.status, r.body);
+  if (!u.sent) {
+    if (u.keep) {
+      say("not sent: " + u.why + " (kept in " + dir + " for the next start)");
+      return false;
+    }
+    os_remove(path);  // refused for what it is: sending it again changes nothing
+    say("not sent: " + u.why);
+    return true;
+  }
+  os_remove(path);
+  // the server plays it as fast as it can; its verdict comes when it has
+  std::string status = base + "/api/replays/" + std::to_string(u.id) + "/status";
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(NET_POLL_SECONDS);
+  net_status s;
+  std::string lost;
+  for (;;) {
+    reply q = request(status, nullptr);
+    lost = q.transport;
+    s = net_read_status(q.status, q.body);
+    if (s.done || !lost.empty() || std::chrono::steady_clock::now() > end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  if (s.done) say(s.line);
+  else if (!lost.empty()) say("sent (replay " + std::to_string(u.id) + "); its place could not be read: " + lost);
+  else say("sent; not played by the server yet: " + status);
+  return true;
+}
+
 }  // namespace
 
 bool net_is_sender(int argc, char **argv) { return argc == 4 && strcmp(argv[1], "--send-unsent") == 0; }
@@ -77,42 +118,27 @@ int net_send(const std::string &dir, const std::string &url) {
     say("not sent: libcurl cannot start (kept in " + dir + " for the next start)");
     return 0;
   }
-  for (const std::string &name : unsent_list(dir)) {
-    std::string path = dir + "/" + name, text, err;
-    if (!os_readsmall(path, text, err, size_t(64) << 20, "a replay")) {
-      if (os_filekind(path) != OS_NONE) say("not sent: " + err);
-      continue;  // (gone: another sender of this folder took it)
-    }
-    uint32_t claim = 0;
-    replay_scoreof(name, claim);
-    reply r = request(base + "/api/replays?claim=" + std::to_string(claim), &text);
-    net_upload u = net_read_upload(r.transport, r.status, r.body);
-    if (!u.sent) {
-      if (u.keep) {
-        say("not sent: " + u.why + " (kept in " + dir + " for the next start)");
-        break;  // the server is not taking any now: the rest wait too
+  // One sender a folder at a time: one started while another sends waits for
+  // it, then finds what is left. This one looks again when it is through, for
+  // a game kept meanwhile.
+  os_lock *lock = nullptr;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(NET_LOCK_SECONDS);
+  while (!(lock = os_lockfile(dir + "/sending", 0)) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::set<std::string> tried;
+  bool more = true, stop = false;
+  while (more && !stop) {
+    more = false;
+    for (const std::string &name : unsent_list(dir)) {
+      if (!tried.insert(name).second) continue;
+      more = true;
+      if (!sendone(dir, base, name)) {
+        stop = true;  // the server is not taking any now: the rest wait too
+        break;
       }
-      os_remove(path);
-      say("not sent: " + u.why);
-      continue;
     }
-    os_remove(path);
-    // the server plays it as fast as it can; its answer comes when it has
-    std::string status = base + "/api/replays/" + std::to_string(u.id) + "/status";
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(NET_POLL_SECONDS);
-    net_status s;
-    std::string lost;
-    for (;;) {
-      reply q = request(status, nullptr);
-      lost = q.transport;
-      s = net_read_status(q.status, q.body);
-      if (s.done || !lost.empty() || std::chrono::steady_clock::now() > end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    if (s.done) say(s.line);
-    else if (!lost.empty()) say("sent (replay " + std::to_string(u.id) + "); its place could not be read: " + lost);
-    else say("sent; not played by the server yet: " + status);
   }
+  os_unlock(lock);
   curl_global_cleanup();
   return 0;
 }

@@ -75,8 +75,7 @@
     return once();
   };
 
-  var send = function(ev) {
-    var d = ev.detail || {};
+  var send = function(d) {
     if (!(d.bytes instanceof Uint8Array) || !d.bytes.length) return;
     var m = /(?:^|\s)score=(\d+)(?:\s|$)/.exec(typeof d.result === 'string' ? d.result : '');
     if (m && Number(m[1]) === 0) return;  // a game that scored nothing is not sent
@@ -95,7 +94,11 @@
     return !!api;
   }, function() { return false; }).then(function(there) {
     scores.server = there;
-    if (there) window.addEventListener('quintrel-replay', send);
     return there;
+  });
+  // (heard from the start: a game that ends before scores.json is read is sent once it is)
+  window.addEventListener('quintrel-replay', function(ev) {
+    var d = ev.detail || {};
+    scores.ready.then(function(there) { if (there) send(d); });
   });
 })();
