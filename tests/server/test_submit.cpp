@@ -161,12 +161,52 @@ quinrun playlive(const Xserver &x, const std::string &dir, const std::vector<std
   return runprog(a, env(x), dir);
 }
 
+// Lines of text holding what.
+size_t count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
 #define NEEDLIVE()                                                   \
   NEEDDATA();                                                        \
   Xserver x;                                                         \
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
 
 }  // namespace
+
+// Two senders started at once on one folder (a game that ends as the one
+// started at the game's start still sends) take turns: each replay is sent
+// and said once, and nothing is left.
+TEST(Submit, TwoSendersAtOnceSendEachReplayOnce) {
+  NEEDDATA();
+  scores s;
+  ASSERT_TRUE(s.start()) << readfile(s.dir + "/stdout.txt");
+  std::string dir = scratchdir("senders"), out = dir + "/unsent";
+  ASSERT_TRUE(fs::create_directory(out));
+  // two games (the seeds differ), kept under the names a live game gets
+  for (const char *seed : {"3", "5"}) {
+    std::string d = scratchdir("rec");
+    quinrun r = runquin({"--seed", seed, "--record", "r.qrp", "!"}, ABGAME, d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    fs::copy_file(d + "/r.qrp", out + "/quintrel-20261221-10150" + seed + "-410-AB.qrp");
+  }
+  std::vector<std::string> e = {"http_proxy=", "HTTP_PROXY=", "all_proxy=", "ALL_PROXY="};
+  std::string a = scratchdir("sender"), b = scratchdir("sender");
+  pid_t pa = startprog({QUIN_BIN, "--send-unsent", out, s.url}, e, a);
+  pid_t pb = startprog({QUIN_BIN, "--send-unsent", out, s.url}, e, b);
+  ASSERT_GT(pa, 0);
+  ASSERT_GT(pb, 0);
+  quinrun ra = waitlive(pa, a), rb = waitlive(pb, b);
+  EXPECT_EQ(ra.code, 0);
+  EXPECT_EQ(rb.code, 0);
+  std::string said = ra.err + rb.err;
+  EXPECT_EQ(count(said, "quintrel: world table: "), 2u) << said;
+  EXPECT_EQ(count(said, "quintrel: world table: rank "), 2u) << said;
+  EXPECT_NE(said.find("world table: rank 2 of 2 ("), std::string::npos) << said;
+  EXPECT_TRUE(unsent(dir).empty());
+  EXPECT_EQ(s.get("/api/table")["entries"].size(), 2u);
+}
 
 // The game sends its own replay once the game is over and kept; the server
 // plays it, ranks the score it saw, and the game's terminal says the rank.
