@@ -17,7 +17,8 @@ std::string unsent_dir() {
   return (save.empty() ? std::string(".") : save) + "/unsent";
 }
 
-bool unsent_keep(const std::string &path, std::string &err) {
+bool unsent_keep(const std::string &path, std::string &err, size_t &dropped) {
+  dropped = 0;
   std::string text;
   // a replay is at most REPLAY_MAXBYTES; the reader's own bound, with room
   if (!os_readsmall(path, text, err, size_t(64) << 20, "a replay")) return false;
@@ -25,8 +26,10 @@ bool unsent_keep(const std::string &path, std::string &err) {
   if (!os_mkdirs(dir)) return err = dir + ": " + os_lasterror(), false;
   std::string name = std::filesystem::u8path(path).filename().u8string();
   const char *why = os_replace_file(dir + "/" + name, text.data(), text.size());
-  if (why) err = why;
-  return !why;
+  if (why) return err = why, false;
+  std::vector<std::string> all = unsent_list(dir);
+  for (size_t i = 0; i + UNSENT_KEEP < all.size(); i++) dropped += os_remove(dir + "/" + all[i]);
+  return true;
 }
 
 std::vector<std::string> unsent_list(const std::string &dir) {
@@ -63,6 +66,13 @@ void unsent_send() {
 void unsent_game(const std::string &path) {
   if (!cansend()) return;
   std::string why;
-  if (unsent_keep(path, why)) SENDER(unsent_dir(), PCOPT.scores_server);
-  else fprintf(stderr, "quintrel: world table: not sent: cannot keep a copy to send: %s\n", why.c_str());
+  size_t dropped;
+  if (!unsent_keep(path, why, dropped)) {
+    fprintf(stderr, "quintrel: world table: not sent: cannot keep a copy to send: %s\n", why.c_str());
+    return;
+  }
+  if (dropped)
+    fprintf(stderr, "quintrel: world table: not sent: the %zu oldest of the replays waiting in %s (only the last %zu wait)\n",
+            dropped, unsent_dir().c_str(), UNSENT_KEEP);
+  SENDER(unsent_dir(), PCOPT.scores_server);
 }

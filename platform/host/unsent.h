@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+// At most this many wait: a server out of reach for long does not fill the
+// disk; the oldest go first.
+constexpr size_t UNSENT_KEEP = 50;
+
 // The folder: unsent/ in the save directory.
 std::string unsent_dir();
 // Puts a copy of the kept replay at path into the folder (written whole, as
-// os_replace_file writes). False with err ("PATH: REASON") when it cannot.
-bool unsent_keep(const std::string &path, std::string &err);
+// os_replace_file writes), and removes the oldest past UNSENT_KEEP: how many
+// (dropped). False with err ("PATH: REASON") when it cannot.
+bool unsent_keep(const std::string &path, std::string &err, size_t &dropped);
 // The replays in dir waiting to be sent, oldest first, each by its file name
 // (the kept names: replay_scoreof reads the score each claims).
 std::vector<std::string> unsent_list(const std::string &dir);
