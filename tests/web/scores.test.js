@@ -104,21 +104,25 @@ async function open(context, url, watch) {
   const page = await context.newPage();
   watch(page);
   await page.goto(url);
-  const there = await until(() => page.evaluate(() => window.quinScores && window.quinScores.ready), 10000);
+  await until(() => page.evaluate(() => !!window.quinScores), 10000);
   return { page, there: await page.evaluate(() => window.quinScores ? window.quinScores.ready : null) };
 }
 
-// A finished game announced as the page's recording announces it; then the
-// line the status line comes to say ('' when it says nothing past "sending").
-async function finished(page, game, ms = 30000) {
+// A finished game announced as the page's recording announces it.
+async function announce(page, game) {
   await page.evaluate((g) => {
     window.dispatchEvent(new CustomEvent('quintrel-replay', {
       detail: { name: g.name, bytes: new Uint8Array(g.bytes), result: g.result } }));
   }, { name: game.name, bytes: Array.from(Buffer.from(game.text, 'latin1')), result: game.result });
-  return (await until(() => page.evaluate(() => {
-    const t = document.getElementById('worldtable').textContent;
-    return t && !/^world table: sending /.test(t) ? t : '';
-  }), ms)) || '';
+}
+// The game announced; then the line the status line comes to say after "sending".
+async function finished(page, game) {
+  const before = await page.evaluate(() => window.quinScores.said.length);
+  await announce(page, game);
+  return (await until(() => page.evaluate((n) => {
+    const said = window.quinScores.said.slice(n).filter((l) => !/^world table: sending /.test(l));
+    return said.length ? document.getElementById('worldtable').textContent : '';
+  }, before), 30000)) || '';
 }
 
 async function main() {
@@ -192,8 +196,11 @@ async function main() {
     const before = sent.length;
     const p2 = await open(context, plain.url, watch);
     check(p2.there === false, 'the page served without a table server finds none');
-    const quiet = await finished(p2.page, game, 1000);
-    check(quiet === '' && sent.length === before, `and a finished game is neither sent nor said ("${quiet}")`);
+    await announce(p2.page, game);
+    // (the page decides once scores.json is read: by the time its answer has been heard, and a turn after)
+    const said = await p2.page.evaluate(() => window.quinScores.ready.then(() => new Promise((r) => setTimeout(r, 0)))
+      .then(() => window.quinScores.said.concat(document.getElementById('worldtable').style.display === 'none' ? [] : ['shown'])));
+    check(said.length === 0 && sent.length === before, `and a finished game is neither sent nor said (${JSON.stringify(said)})`);
     await p2.page.close();
   } finally {
     await browser.close();
