@@ -20,6 +20,9 @@
 #   quinview      platform/view/     the live view's helpers: placement, sharp
 #                                    scaling, pacing, the rate follower
 #   quinheadless  platform/headless/ the headless backend
+#   quinnet       platform/net/      the world table's sender (libcurl), in the
+#                                    native game's entry point only
+#                                    (platform/net/net.cmake)
 # Each build links the machine with its own copies of the libraries and puts
 # its other backends (platform/<backend>/<backend>.cmake) and the entry point
 # (platform/entry/) on top.

@@ -362,7 +362,10 @@ int main(int argc, char **argv) {
     svr.Get(R"(/api/replays/(\d{1,18})/status)", [&](const httplib::Request &q, httplib::Response &res) {
       stored_replay s;
       if (!db->get(std::stoll(q.matches[1]), s, nullptr)) return answer(res, 404, {{"error", "no such replay"}});
-      answer(res, 200, entry_json(s));
+      json j = entry_json(s);
+      int64_t rank, of;  // where it stands in its version's table (which shows the best 100)
+      if (s.state == "verified" && db->place(s.id, rank, of)) j["rank"] = rank, j["of"] = of;
+      answer(res, 200, j);
     });
     svr.Get(R"(/api/replays/(\d{1,18}))", [&](const httplib::Request &q, httplib::Response &res) {
       stored_replay s;

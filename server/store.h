@@ -57,6 +57,10 @@ public:
   // The best verified replays of a version, highest score first (older first
   // among equal scores), at most limit.
   virtual std::vector<stored_replay> table(const std::string &version, int limit) = 0;
+  // Where a verified replay stands in its version's table: rank (1 the
+  // best; among equal scores the older first, as table orders them) of how
+  // many are verified. False when it is not verified (or on a database error).
+  virtual bool place(int64_t id, int64_t &rank, int64_t &of) = 0;
   // The version of the replay verified last ("" when none is).
   virtual std::string newest_version() = 0;
   // Counts of rows by state, for /api/stats.

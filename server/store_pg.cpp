@@ -219,6 +219,19 @@ public:
     return v;
   }
 
+  bool place(int64_t id, int64_t &rank, int64_t &of) override {
+    bool found = false;
+    run([&](pqxx::work &w) {
+      auto q = w.exec_params("SELECT (SELECT count(*) FROM replays b WHERE b.version = a.version AND b.state = 'verified'"
+        " AND (b.score > a.score OR (b.score = a.score AND b.id < a.id))) + 1,"
+        " (SELECT count(*) FROM replays c WHERE c.version = a.version AND c.state = 'verified')"
+        " FROM replays a WHERE a.id = $1 AND a.state = 'verified'", id);
+      found = !q.empty();
+      if (found) rank = q[0][0].as<int64_t>(), of = q[0][1].as<int64_t>();
+    });
+    return found;
+  }
+
   std::string newest_version() override {
     std::string v;
     run([&](pqxx::work &w) {

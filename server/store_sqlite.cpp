@@ -242,6 +242,19 @@ public:
     return v;
   }
 
+  bool place(int64_t id, int64_t &rank, int64_t &of) override {
+    sqlite3 *db = conn();
+    if (!db) return false;
+    stmt q(db, "SELECT (SELECT count(*) FROM replays b WHERE b.version = a.version AND b.state = 'verified'"
+        " AND (b.score > a.score OR (b.score = a.score AND b.id < a.id))) + 1,"
+        " (SELECT count(*) FROM replays c WHERE c.version = a.version AND c.state = 'verified')"
+        " FROM replays a WHERE a.id = ? AND a.state = 'verified'");
+    q.bind(1, id);
+    if (q.step() != SQLITE_ROW) return false;
+    rank = q.i64(0), of = q.i64(1);
+    return true;
+  }
+
   std::string newest_version() override {
     sqlite3 *db = conn();
     if (!db) return {};

@@ -74,6 +74,20 @@ TEST(Install, PutsEveryFileInItsPlace) {
   }
 }
 
+// The world table's server, where this build has one, beside the game it
+// verifies with (its default verifier), with its documentation.
+TEST(Install, TheScoreServerBesideTheGame) {
+  if (!QUIN_SCORES_BUILT) GTEST_SKIP() << "this build has no quintrel-scores (scripts/deps.sh scores)";
+  const Staged &s = staged();
+  ASSERT_EQ(s.run.code, 0) << s.run.out << s.run.err;
+  for (const char *f : {"bin/quintrel-scores", "share/doc/quintrel95/scores.md"})
+    EXPECT_TRUE(isfile(s.prefix + "/" + f)) << f;
+  quinrun h = runprog({s.prefix + "/bin/quintrel-scores", "--help"}, {}, s.root);
+  EXPECT_EQ(h.code, 0) << h.err;
+  EXPECT_NE(h.out.find("--verifier"), std::string::npos) << h.out;
+  EXPECT_EQ(readfile(s.prefix + "/share/doc/quintrel95/scores.md"), readfile(QUIN_SRC_DIR "/docs/scores.md"));
+}
+
 TEST(Install, DesktopEntryAndMetadataValidate) {
   const Staged &s = staged();
   ASSERT_EQ(s.run.code, 0) << s.run.err;

@@ -59,7 +59,7 @@ TEST(Settings, LinesGoodUnknownAndBad) {
       {"# volume = 3", "", [] { return PCOPT.volume == 100; }},
       {"colour = blue", "q.cfg:1: unknown setting 'colour' (known: fullscreen, scaling, aspect, palette, volume, grab, "
                         "mouse_speed, gamepad, fire_button, nuke_button, pad_fire, pad_nuke, pad_space, pad_esc, "
-                        "window)", [] { return true; }},
+                        "window, scores_server)", [] { return true; }},
       {"fire_button = right\nnuke_button = middle", "",
        [] { return buttons_mouse(MOUSE_RIGHT) == 1 && buttons_mouse(MOUSE_MIDDLE) == 2 && buttons_mouse(MOUSE_LEFT) == 4; }},
       {"pad_fire = x\npad_esc = rightshoulder", "",
@@ -85,6 +85,25 @@ TEST(Settings, LinesGoodUnknownAndBad) {
       {"window = 100x100", "q.cfg:1: window wants WIDTHxHEIGHT, from 320x240 to 16384x16384, not '100x100'; "
                            "using 960x720", [] { return PCOPT.winw == 960 && PCOPT.winh == 720; }},
       {"volume 40", "q.cfg:1: expected 'name = value'", [] { return PCOPT.volume == 100; }},
+      // the world table: an http:// or https:// address with a host, or nothing (none, the default)
+      {"scores_server = http://127.0.0.1:8096", "", [] { return PCOPT.scores_server == "http://127.0.0.1:8096"; }},
+      {"scores_server = https://scores.example.org/quintrel/ # the club's", "",
+       [] { return PCOPT.scores_server == "https://scores.example.org/quintrel/"; }},
+      {"scores_server = http://a\nscores_server =", "q.cfg:2: scores_server is given on lines 1 and 2; line 2 is used",
+       [] { return PCOPT.scores_server.empty(); }},
+      {"scores_server = ftp://example.org", "q.cfg:1: scores_server wants an http:// or https:// address, or "
+                                            "nothing, not 'ftp://example.org'; using none",
+       [] { return PCOPT.scores_server.empty(); }},
+      {"scores_server = example.org:8096", "q.cfg:1: scores_server wants an http:// or https:// address, or "
+                                           "nothing, not 'example.org:8096'; using none",
+       [] { return PCOPT.scores_server.empty(); }},
+      {"scores_server = http://", "q.cfg:1: scores_server wants an http:// or https:// address, or nothing, "
+                                  "not 'http://'; using none", [] { return PCOPT.scores_server.empty(); }},
+      {"scores_server = http:///api", "q.cfg:1: scores_server wants an http:// or https:// address, or nothing, "
+                                      "not 'http:///api'; using none", [] { return PCOPT.scores_server.empty(); }},
+      {"scores_server = http://my host", "q.cfg:1: scores_server wants an http:// or https:// address, or "
+                                         "nothing, not 'http://my host'; using none",
+       [] { return PCOPT.scores_server.empty(); }},
       // a UTF-8 byte-order mark is no part of the first name, and stays at the start
       {"\xEF\xBB\xBFvolume = 40\nwindow = 640x480\n", "", [] { return PCOPT.volume == 40 && PCOPT.winw == 640; },
        "\xEF\xBB\xBFvolume = 40\nwindow = 800x600\n"},
@@ -129,8 +148,8 @@ TEST(Settings, FirstFileHasEverySettingWithItsComment) {
   PCOPT = pc_options{};
   std::string t = settings_text();
   for (const char *n :
-       {"fullscreen", "scaling", "aspect", "palette", "volume", "grab", "mouse_speed", "gamepad", "window"}) {
-    size_t at = t.find(std::string("\n") + n + " = ");
+       {"fullscreen", "scaling", "aspect", "palette", "volume", "grab", "mouse_speed", "gamepad", "window", "scores_server"}) {
+    size_t at = t.find(std::string("\n") + n + " =");
     ASSERT_NE(at, std::string::npos) << n;
     size_t prev = t.rfind('\n', at - 1);
     EXPECT_EQ(t[prev + 1], '#') << n << " has no comment";
@@ -138,10 +157,15 @@ TEST(Settings, FirstFileHasEverySettingWithItsComment) {
   EXPECT_TRUE(parsed(t).empty());
   EXPECT_EQ(PCOPT.volume, 100);
   EXPECT_EQ(PCOPT.winw, 960);
+  EXPECT_NE(t.find("\nscores_server =\n"), std::string::npos) << "nothing is sent by default";
+  EXPECT_TRUE(PCOPT.scores_server.empty());
   // a changed value written and read back
-  PCOPT.volume = 35, PCOPT.aspect = 1, PCOPT.mouse_speed = 0.25, PCOPT.palette = 1;
+  PCOPT.volume = 35, PCOPT.aspect = 1, PCOPT.mouse_speed = 0.25, PCOPT.palette = 1,
+  PCOPT.scores_server = "http://127.0.0.1:9000/";
   t = settings_text();
+  PCOPT.scores_server.clear();
   ASSERT_TRUE(parsed(t).empty());
+  EXPECT_EQ(PCOPT.scores_server, "http://127.0.0.1:9000/");
   EXPECT_EQ(PCOPT.volume, 35);
   EXPECT_EQ(PCOPT.aspect, 1);
   EXPECT_EQ(PCOPT.palette, 1);
@@ -166,14 +190,18 @@ TEST(Settings, CommandLineOverridesTheFile) {
     settings_parse("q.cfg", file, w);
     EXPECT_TRUE(w.empty());
   };
-  const char *file = "volume = 70\nscaling = smooth\nfullscreen = yes\nwindow = 640x480\npalette = contrast\n";
+  const char *file =
+      "volume = 70\nscaling = smooth\nfullscreen = yes\nwindow = 640x480\npalette = contrast\nscores_server = http://h:1\n";
   run({}, file);
   EXPECT_EQ(PCOPT.palette, 1);
+  EXPECT_EQ(PCOPT.scores_server, "http://h:1");
   EXPECT_EQ(PCOPT.volume, 70);
   EXPECT_EQ(PCOPT.scaling, 2);
   EXPECT_TRUE(PCOPT.fullscreen);
-  run({"--volume", "30", "--scaling", "integer", "--windowed", "--window", "1000x800", "--palette", "standard"}, file);
+  run({"--volume", "30", "--scaling", "integer", "--windowed", "--window", "1000x800", "--palette", "standard",
+       "--scores-server", "https://s.example"}, file);
   EXPECT_EQ(PCOPT.palette, 0);
+  EXPECT_EQ(PCOPT.scores_server, "https://s.example");
   EXPECT_EQ(PCOPT.volume, 30);
   EXPECT_EQ(PCOPT.scaling, 1);
   EXPECT_FALSE(PCOPT.fullscreen);
@@ -185,6 +213,9 @@ TEST(Settings, CommandLineOverridesTheFile) {
   const char *bad[] = {"quintrel", "--volume", "200"};
   EXPECT_FALSE(pc_parse_options(3, (char **)bad, prog, err, help, version));
   EXPECT_EQ(err, "--volume wants a whole number from 0 to 100");
+  const char *badurl[] = {"quintrel", "--scores-server", "localhost"};
+  EXPECT_FALSE(pc_parse_options(3, (char **)badurl, prog, err, help, version));
+  EXPECT_EQ(err, "--scores-server wants an http:// or https:// address, or nothing");
 }
 
 // Written through a temporary file and a rename: the old file whole or the

@@ -16,12 +16,16 @@
 #include "platform/host/replay.h"
 #include "platform/host/script.h"
 #include "platform/host/settings.h"
+#include "platform/host/unsent.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/events.h"
 #include "platform/machine/power.h"
 #include "platform/machine/quit.h"
 #include "platform/os/os.h"
 #include "platform/pc.h"
+#ifdef QUIN_NET
+#include "platform/net/net.h"
+#endif
 
 // A quit asked for while the run is being set up (a signal as the settings, the
 // directories or a long script are read) has no contact point of the program's
@@ -41,6 +45,11 @@ static void nodatanote() {
 
 int main(int argc, char **argv) {
   os_binary_stdio();
+#ifdef QUIN_NET
+  // the world table's sender, started by a game of this program (platform/net/net.h)
+  if (net_is_sender(argc, argv)) return net_send(argv[2], argv[3]);
+  net_install();
+#endif
   std::vector<std::string> args;
   std::string err;
   bool help, version;
@@ -88,6 +97,8 @@ int main(int argc, char **argv) {
   } else if (!script_queue(err)) {
     fprintf(stderr, "quintrel: %s\n", err.c_str());
     return 2;
+  } else if (!replay_playing()) {
+    unsent_send();  // what an earlier run could not send, while this one plays
   }
   // the game's hooks: the `dump` verb, and closing the window as the player's quit
   pc_set_dump_hook(dumpstate);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/host/script.h"
+#include "platform/host/unsent.h"
 #include "platform/machine/options.h"
 #include "platform/os/os.h"
 
@@ -133,6 +134,8 @@ void record_end(const replay_header &trailer, uint32_t score, const std::string 
     std::filesystem::rename(FILENAME, to, ec);
     if (!ec) FILENAME = to;
     replay_prune(DIR, table);
+    // a game that scored, ended by the player, goes to the world table when one is set
+    if (!ec && score > 0 && (trailer.exit == 0 || trailer.exit == 6)) unsent_game(FILENAME);
   }
   if (trailer.exit == 1) {
     fflush(stdout);

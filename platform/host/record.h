@@ -31,6 +31,8 @@ void record_event(const pc_event &e, int64_t tick);
 // code, the result line), the best game's score and typed name, and the
 // high-score table as it stands: the trailer written and the file closed;
 // in replays/ the file takes its name (replay_filename) and the keep rule
-// runs. After a fatal error (exit code 1) a line on stderr names the file.
+// runs, and a game that scored, ended by the player, goes to the world table
+// when one is set (platform/host/unsent.h). After a fatal error (exit code 1)
+// a line on stderr names the file.
 void record_end(const replay_header &trailer, uint32_t score, const std::string &typed,
                 const std::vector<replay_entry> &table);

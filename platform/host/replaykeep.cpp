@@ -104,6 +104,13 @@ static bool takeapart(const std::string &file, kept &k) {
   return true;
 }
 
+bool replay_scoreof(const std::string &file, uint32_t &score) {
+  kept k;
+  if (!takeapart(file, k) || k.part || !k.scored) return false;
+  score = k.score;
+  return true;
+}
+
 std::vector<std::string> replay_prune(const std::string &dir, const std::vector<replay_entry> &table, size_t keep) {
   std::vector<kept> files;
   std::error_code ec;

@@ -36,6 +36,9 @@ std::vector<replay_entry> replay_added(const std::vector<replay_entry> &before, 
 std::string replay_safename(const std::string &typed);
 // The kept file's name for a game begun at stamp (YYYYMMDD-HHMMSS).
 std::string replay_filename(const std::string &stamp, uint32_t score, const std::string &typed);
+// The score a kept file's name carries (a finished game's, from
+// replay_filename); false for another name, or one without a score.
+bool replay_scoreof(const std::string &file, uint32_t &score);
 // The name of the file while the game runs.
 std::string replay_partname(const std::string &stamp);
 

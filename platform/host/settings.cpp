@@ -66,6 +66,16 @@ bool windowsize(const std::string &v, int &w, int &h) {
 const char PADWANT[] = "a, b, x, y, start, back, leftshoulder or rightshoulder";
 bool padread(const std::string &v, int role) { return choice(v, PADKEYNAMES, PADKEYS, PCOPT.padmap[role]); }
 std::string padshow(int role) { return PADKEYNAMES[PCOPT.padmap[role]]; }
+// A world table's address: http:// or https://, a host, then anything printable
+// but a space; empty for none.
+bool scoresurl(const std::string &v) {
+  if (v.empty()) return true;
+  size_t at = v.compare(0, 7, "http://") == 0 ? 7 : v.compare(0, 8, "https://") == 0 ? 8 : 0;
+  if (!at || at == v.size() || v[at] == '/' || v[at] == ':' || v.size() > 512) return false;
+  for (unsigned char c : v)
+    if (c <= ' ' || c >= 0x7f) return false;
+  return true;
+}
 
 const setting SETTINGS[] = {
     {"fullscreen", "Start in desktop fullscreen (Alt+Enter toggles): yes or no.", "yes or no",
@@ -128,6 +138,12 @@ const setting SETTINGS[] = {
      "WIDTHxHEIGHT, from 320x240 to 16384x16384",
      [](const std::string &v) { return windowsize(v, PCOPT.winw, PCOPT.winh); },
      [] { return std::to_string(PCOPT.winw) + "x" + std::to_string(PCOPT.winh); }},
+    {"scores_server",
+     "A world high-score table to send each game's replay to after the game, as\n"
+     "# http://HOST:PORT or https://HOST/PATH (quintrel-scores); empty: none, nothing is sent.",
+     "an http:// or https:// address, or nothing",
+     [](const std::string &v) { return scoresurl(v) && ((PCOPT.scores_server = v), true); },
+     [] { return PCOPT.scores_server; }},
 };
 
 const setting *find(const std::string &name) {
@@ -167,7 +183,8 @@ int settings_option(int argc, char **argv, int i, std::string &err) {
     }
   if (a == "--no-config") return PCOPT.noconfig = true, 1;
   const char *withvalue[][2] = {{"--scaling", "scaling"}, {"--aspect", "aspect"}, {"--palette", "palette"}, {"--volume", "volume"},
-                                {"--mouse-speed", "mouse_speed"}, {"--window", "window"}, {"--config", ""}};
+                                {"--mouse-speed", "mouse_speed"}, {"--window", "window"},
+                                {"--scores-server", "scores_server"}, {"--config", ""}};
   for (auto &o : withvalue) {
     if (a != o[0]) continue;
     if (i + 1 >= argc) return err = a + " needs a value", -1;
@@ -249,7 +266,8 @@ void settings_parse(const std::string &file, const std::string &text, std::vecto
     if (given(s->name)) continue;  // the command line has the last word
     std::string before = s->show();
     if (!s->read(value))
-      warnings.push_back(where + s->name + " wants " + s->want + ", not '" + value + "'; using " + before);
+      warnings.push_back(where + s->name + " wants " + s->want + ", not '" + value + "'; using " +
+                         (before.empty() ? "none" : before));
   }
 }
 
@@ -257,8 +275,10 @@ std::string settings_text() {
   std::string t =
       "# Quintrel'95 settings: one 'name = value' a line; '#' starts a comment.\n"
       "# The command line overrides them for one run (quintrel --help).\n";
-  for (auto &s : SETTINGS)
-    t += (s.comment ? "\n# " + std::string(s.comment) + "\n" : "") + s.name + " = " + s.show() + "\n";
+  for (auto &s : SETTINGS) {
+    std::string v = s.show();
+    t += (s.comment ? "\n# " + std::string(s.comment) + "\n" : "") + s.name + (v.empty() ? " =" : " = " + v) + "\n";
+  }
   return t;
 }
 

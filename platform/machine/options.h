@@ -37,6 +37,7 @@ struct pc_options {
   int padmap[4] = {0, 1, 4, 5};
   int winw = 960, winh = 720;  // the window's size at start
   int palette = 0;             // 0 standard, 1 contrast: which of the data set's PD files the opener gives
+  std::string scores_server;   // the world table's address; empty: nothing is sent
   std::string config;          // --config FILE
   bool noconfig = false;       // --no-config
   std::vector<std::string> given;

@@ -1,16 +1,20 @@
 # The page's files published under names that carry their content's hash
-# (quintrel.HASH.js, .wasm, .data), so that no cache can ever mix the files
+# (quintrel.HASH.js, .wasm, .data, and quintrel-submit.HASH.js, the world
+# table's sender, from beside index.html), so that no cache can ever mix the files
 # of two builds: run after the page's program is linked, as
 #   cmake -DFROM=<the linked files' folder> -DTO=<build-web> -DHTML=<index.html> -P publish.cmake
 # The published files of an earlier build are removed; index.html is
-# written with the new names (its /*files*/ ... /*files*/ part).
+# written with the new names (its /*files*/ ... /*files*/ part), and
+# scores.json, where the world table's server is, with none
+# ({"api": null}; ./web --with-scores answers it with its own).
 foreach(v FROM TO HTML)
   if(NOT ${v})
     message(FATAL_ERROR "publish.cmake: ${v} is not set")
   endif()
 endforeach()
 file(GLOB old "${TO}/quintrel.js" "${TO}/quintrel.wasm" "${TO}/quintrel.data"
-     "${TO}/quintrel.*.js" "${TO}/quintrel.*.wasm" "${TO}/quintrel.*.data" "${TO}/options.*.js")
+     "${TO}/quintrel.*.js" "${TO}/quintrel.*.wasm" "${TO}/quintrel.*.data" "${TO}/options.*.js"
+     "${TO}/quintrel-submit.*.js")
 list(FILTER old EXCLUDE REGEX "/quintrel-headless\\.js$")
 set(names "")
 foreach(ext js wasm data)
@@ -22,7 +26,14 @@ foreach(ext js wasm data)
   file(RENAME "${TO}/${name}.part" "${TO}/${name}")
   string(APPEND names "\"${ext}\": \"${name}\", ")
 endforeach()
-string(REGEX REPLACE ", $" "" names "${names}")
+get_filename_component(webdir "${HTML}" DIRECTORY)
+file(SHA256 "${webdir}/submit.js" h)
+string(SUBSTRING "${h}" 0 16 h)
+set(name "quintrel-submit.${h}.js")
+list(REMOVE_ITEM old "${TO}/${name}")
+file(COPY_FILE "${webdir}/submit.js" "${TO}/${name}.part" ONLY_IF_DIFFERENT)
+file(RENAME "${TO}/${name}.part" "${TO}/${name}")
+string(APPEND names "\"submit\": \"${name}\"")
 file(READ "${HTML}" page)
 string(FIND "${page}" "/*files*/" at)
 if(at LESS 0)
@@ -40,6 +51,9 @@ foreach(js options)
   file(RENAME "${TO}/${name}.part" "${TO}/${name}")
   string(REPLACE "<script src=\"${js}.js\">" "<script src=\"${name}\">" page "${page}")
 endforeach()
+# where the page's world table is (submit.js): none, unless its server says otherwise
+file(WRITE "${TO}/scores.json.part" "{\"api\": null}\n")
+file(RENAME "${TO}/scores.json.part" "${TO}/scores.json")
 file(WRITE "${TO}/index.html.part" "${page}")
 file(RENAME "${TO}/index.html.part" "${TO}/index.html")
 if(old)

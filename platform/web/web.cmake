@@ -53,7 +53,7 @@ target_link_options(quintrel PRIVATE ${QUIN_WEBLINK}
 # Linked into the CMake tree; published into QUIN_WEBOUT under hashed names
 # with the index.html that names them (publish.cmake).
 set_target_properties(quintrel PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
-  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/websave.js;${QUIN_WEBDIR}/page.js;${QUIN_WEBDIR}/pagepad.js;${QUIN_WEBDIR}/index.html;${QUIN_WEBDIR}/options.js")
+  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/websave.js;${QUIN_WEBDIR}/page.js;${QUIN_WEBDIR}/pagepad.js;${QUIN_WEBDIR}/index.html;${QUIN_WEBDIR}/options.js;${QUIN_WEBDIR}/submit.js")
 add_custom_command(TARGET quintrel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/page -DTO=${QUIN_WEBOUT} -DHTML=${QUIN_WEBDIR}/index.html
           -P ${QUIN_WEBDIR}/publish.cmake)

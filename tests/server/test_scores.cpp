@@ -338,6 +338,13 @@ TEST_P(ScoresServer, TheTableIsOrderedByTheVerifiersScoresNotTheClaims) {
   // equal scores: the one sent first first
   EXPECT_EQ(names, (std::vector<std::string>{"HONEST", "LATER", "TRUE", "FORGER"}));
   EXPECT_EQ(t["entries"][3]["score"], 10);
+  // each replay's status says where it stands, as the table ranks it
+  const int rank[] = {4, 1, 3, 2};
+  for (size_t i = 0; i < ids.size(); i++) {
+    json st = getjson(s, "/api/replays/" + std::to_string(ids[i]) + "/status");
+    EXPECT_EQ(st["rank"], rank[i]) << cases[i].name << st.dump();
+    EXPECT_EQ(st["of"], 4) << cases[i].name;
+  }
 }
 
 TEST_P(ScoresServer, RefusedOrEndlessReplaysAreRejectedWithTheirReasonAndNeverRanked) {

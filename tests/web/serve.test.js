@@ -19,7 +19,7 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-// the published folder: three hashed names, each its file's hash, named by index.html
+// the published folder: four hashed names, each its file's hash, named by index.html
 function published() {
   const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   const m = /\/\*files\*\/(.*?)\/\*files\*\//.exec(html);
@@ -31,6 +31,16 @@ function published() {
     check(h && h[2] === kind && body && crypto.createHash('sha256').update(body).digest('hex').startsWith(h[1]),
           `index.html names the ${kind} file by its content's hash (${name})`);
   }
+  // the world table's sender, from beside index.html; and where its server is: none
+  const submit = files.submit || '';
+  const sh = /^quintrel-submit\.([0-9a-f]{16})\.js$/.exec(submit);
+  const src = fs.readFileSync(path.join(top, 'platform/web/submit.js'));
+  check(sh && fs.existsSync(path.join(site, submit)) && fs.readFileSync(path.join(site, submit)).equals(src) &&
+        crypto.createHash('sha256').update(src).digest('hex').startsWith(sh[1]),
+        `index.html names submit.js by its content's hash (${submit})`);
+  let where = null;
+  try { where = JSON.parse(fs.readFileSync(path.join(site, 'scores.json'), 'utf8')); } catch (e) { where = null; }
+  check(where && where.api === null, `scores.json names no world table server (${JSON.stringify(where)})`);
   const others = fs.readdirSync(site).filter((f) => /^quintrel/.test(f) && !Object.values(files).includes(f));
   check(others.join() === 'quintrel-headless.js', `no other build's files are published beside them (${others.join(', ')})`);
 }
