@@ -14,6 +14,7 @@ static FILE *RECORD;
 static std::string FILENAME;  // what is written now
 static std::string DIR;       // replays/ when the file is one of the kept ones; else empty
 static std::string STAMP;     // the kept file's moment (YYYYMMDD-HHMMSS)
+static std::string KEPT;      // the file closed at the end
 static bool CUT;              // past the bounds: nothing more is written
 static size_t EVENTS, BYTES;
 static bool PENDING;          // a mouse move held back for the next event to decide
@@ -22,6 +23,7 @@ static pc_event HELD;
 void record_every_game() { EVERY = true; }
 bool record_wanted() { return EVERY || !PCOPT.record.empty(); }
 bool record_on() { return RECORD != nullptr; }
+const std::string &record_kept() { return KEPT; }
 
 // A write that fails (a full disk) ends the recording, said once; the run goes on.
 static void put(const std::string &s) {
@@ -54,6 +56,7 @@ static std::string later(const std::string &stamp) {
 
 void record_start(const replay_header &h, const std::string &stamp) {
   RECORD = nullptr;
+  KEPT.clear();
   CUT = PENDING = false;
   EVENTS = BYTES = 0;
   DIR.clear();
@@ -134,6 +137,7 @@ void record_end(const replay_header &trailer, uint32_t score, const std::string 
     if (!ec) FILENAME = to;
     replay_prune(DIR, table);
   }
+  KEPT = FILENAME;
   if (trailer.exit == 1) {
     fflush(stdout);
     fprintf(stderr, "quintrel: the replay of this session is %s: attach it to a report\n", FILENAME.c_str());
