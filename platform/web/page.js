@@ -10,7 +10,7 @@
 var QUINRATE = 44100;          // the mixer's rate (platform/sound.h)
 var QUINRINGMS = 60;           // the most sound queued
 var QUINQUANTUM = 128;         // frames a worklet renders at a call
-Module.arguments = ['--data', '/data', '--save', '/save'];
+Module.arguments = Module.quinArguments || ['--data', '/data', '--save', '/save'];  // (a replay's: replays.js)
 Module.quinReady = false;
 Module.quinLines = [];         // what the program printed, for its last word
 
@@ -74,7 +74,13 @@ function quinWatchSaves() {
     if (wrote && path.indexOf('/save/') === 0) quinFlush();
     return r;
   };
-  // the score file is written beside its place and renamed over it
+  // the score file is written beside its place and renamed over it; old replays are removed
+  var unlink = FS.unlink;
+  FS.unlink = function(path) {
+    var r = unlink.apply(this, arguments);
+    if (String(path).indexOf('/save/') === 0) quinFlush();
+    return r;
+  };
   var rename = FS.rename;
   FS.rename = function(from, to) {
     var r = rename.apply(this, arguments);
@@ -512,7 +518,8 @@ Module.quinEnded = function(code) {
   Module.quinExit = code;
   if (document.pointerLockElement) document.exitPointerLock();
   document.body.classList.remove('naming');
-  var last = Module.quinLines.filter(function(l) { return l.trim() !== ''; }).pop() || '';
+  // (a recorded session's word on where its replay is comes after the message: replays.js offers the file)
+  var last = Module.quinLines.filter(function(l) { return l.trim() !== '' && !/: attach it to a report$/.test(l); }).pop() || '';
   if (code !== 0) {
     quinShow('message', last || 'The game stopped (exit code ' + code + ').');
     // the way on, under the message
@@ -526,6 +533,13 @@ Module.quinEnded = function(code) {
     var b = document.getElementById('again');
     if (b) b.focus();
   }
+  if (window.quinReplays) window.quinReplays.ended(Module, code);
+};
+// A program that ends before its backend has started (a replay refused): the same end.
+Module.onExit = function(code) {
+  if (QUIN.ended) return;
+  QUIN.ended = true;
+  Module.quinEnded(code);
 };
 // "Play again": a new run of the program from the files in memory, once
 // the save folder is written.

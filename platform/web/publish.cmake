@@ -1,6 +1,7 @@
 # The page's files published under names that carry their content's hash
-# (quintrel.HASH.js, .wasm, .data), so that no cache can ever mix the files
-# of two builds: run after the page's program is linked, as
+# (quintrel.HASH.js, .wasm, .data, and the page's replays.HASH.js from
+# beside index.html), so that no cache can ever mix the files of two builds:
+# run after the page's program is linked, as
 #   cmake -DFROM=<the linked files' folder> -DTO=<build-web> -DHTML=<index.html> -P publish.cmake
 # The published files of an earlier build are removed; index.html is
 # written with the new names (its /*files*/ ... /*files*/ part).
@@ -10,7 +11,7 @@ foreach(v FROM TO HTML)
   endif()
 endforeach()
 file(GLOB old "${TO}/quintrel.js" "${TO}/quintrel.wasm" "${TO}/quintrel.data"
-     "${TO}/quintrel.*.js" "${TO}/quintrel.*.wasm" "${TO}/quintrel.*.data")
+     "${TO}/quintrel.*.js" "${TO}/quintrel.*.wasm" "${TO}/quintrel.*.data" "${TO}/replays.*.js")
 list(FILTER old EXCLUDE REGEX "/quintrel-headless\\.js$")
 set(names "")
 foreach(ext js wasm data)
@@ -21,6 +22,16 @@ foreach(ext js wasm data)
   file(COPY_FILE "${FROM}/quintrel.${ext}" "${TO}/${name}.part" ONLY_IF_DIFFERENT)
   file(RENAME "${TO}/${name}.part" "${TO}/${name}")
   string(APPEND names "\"${ext}\": \"${name}\", ")
+endforeach()
+get_filename_component(src "${HTML}" DIRECTORY)
+foreach(page replays)
+  file(SHA256 "${src}/${page}.js" h)
+  string(SUBSTRING "${h}" 0 16 h)
+  set(name "${page}.${h}.js")
+  list(REMOVE_ITEM old "${TO}/${name}")
+  file(COPY_FILE "${src}/${page}.js" "${TO}/${name}.part" ONLY_IF_DIFFERENT)
+  file(RENAME "${TO}/${name}.part" "${TO}/${name}")
+  string(APPEND names "\"${page}\": \"${name}\", ")
 endforeach()
 string(REGEX REPLACE ", $" "" names "${names}")
 file(READ "${HTML}" page)

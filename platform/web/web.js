@@ -7,6 +7,7 @@ mergeInto(LibraryManager.library, {
     hiddenAt: null,    // page clock when the tab was hidden, null when shown
     pausedMs: 0,       // time spent hidden so far
     parked: null,      // the sleep's wake-up, held while the tab is hidden
+    napping: null,     // the sleep under way: {timer, wake}, for web_rouse
     frame: 0,          // where the newest RGBA screen is, 0 when drawn
     mode: 3,
     ended: false,
@@ -38,9 +39,28 @@ mergeInto(LibraryManager.library, {
   web_sleep__deps: ['$QUIN', '$Asyncify'],
   web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wake) {
-      if (QUIN.hiddenAt !== null) QUIN.parked = wake;
-      else setTimeout(wake, ms);
+      if (QUIN.hiddenAt !== null) { QUIN.parked = wake; return; }
+      var nap = QUIN.napping = {wake: wake, timer: setTimeout(function() {
+        if (QUIN.napping === nap) QUIN.napping = null;
+        wake();
+      }, ms)};
     });
+  },
+
+  // The sleep under way ends at the browser's next turn (never inside the
+  // call that asked: the program is not to be rewound from within itself).
+  web_rouse__deps: ['$QUIN'],
+  web_rouse: function() {
+    var nap = QUIN.napping;
+    if (!nap) return;
+    QUIN.napping = null;
+    clearTimeout(nap.timer);
+    setTimeout(nap.wake, 0);
+  },
+
+  web_replay_said__deps: ['$QUIN'],
+  web_replay_said: function(speed, paused, ended) {
+    if (Module.quinReplaySaid) Module.quinReplaySaid(speed, !!paused, !!ended);
   },
 
   web_frame__deps: ['$QUIN'],

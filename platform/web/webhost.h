@@ -23,6 +23,12 @@ void web_audio_post(const int16_t *stereo, int frames);
 // overflowed and the fill it keeps (half its size); false while there is no
 // running audio context.
 int web_audio_state(int *fill, int *drops, int *target);
+// Wakes the program's sleep now (at the browser's next turn), when the
+// replay's controls changed how its clock runs.
+void web_rouse();
+// The replay's controls changed or it ended: the page's line over the
+// picture ("paused", "4x", "replay ended").
+void web_replay_said(int speed, int paused, int ended);
 // The program has ended with code: the page shows the last line it printed
 // for a fatal error, and the machine stays stopped.
 void web_ended(int code);

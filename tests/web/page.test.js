@@ -716,7 +716,11 @@ async function main() {
   if (failures) process.exit(1);
 }
 
-main().catch((e) => {
-  console.log(`web page: FAILED (${e.message})`);
-  process.exit(1);
-});
+// (tests/web/replay.test.js drives the page with these too)
+module.exports = { until, SLACK, references, REGIONS, likeness, screenis, published, start, dump, flags, chromiumbin };
+if (require.main === module) {
+  main().catch((e) => {
+    console.log(`web page: FAILED (${e.message})`);
+    process.exit(1);
+  });
+}
