@@ -50,6 +50,9 @@
     'body.replaying #replaybar { display: flex; }',
     'body.replaying #touchbar > button[data-key], body.replaying #touchbar > label { display: none; }',
     '@media (orientation: landscape) { body.touch #replaybar { flex-direction: column; } }',
+    '#replayhint { display: none; }',
+    'body.replaying #replayhint { display: inline; }',
+    'body.replaying #controls { display: none; }',
     '#replaynote { flex: none; padding: .2em .5em; text-align: center; color: #fc8; }',
     '#kept { margin-top: .6em; text-align: left; font-size: .9em; }',
     '#kept ul { max-height: 12em; overflow-y: auto; margin: .3em 0; padding-left: 1.2em; }',
@@ -65,6 +68,11 @@
   note.style.display = 'none';
   var hint = $('hint');
   hint.parentNode.insertBefore(note, hint);
+  // the controls line while a replay plays
+  var keys = document.createElement('span');
+  keys.id = 'replayhint';
+  keys.textContent = 'A replay: space pauses \u00b7 + and \u2212 change the speed (1x to 8x) \u00b7 ESC stops';
+  hint.insertBefore(keys, hint.firstChild);
   // a line of the replays' own under the picture ('' hides it)
   R.say = function(text) {
     note.textContent = text;

@@ -11,6 +11,8 @@
 //   - a native recording dropped on the page plays there to the native
 //     replay's state, score file and result, whatever the player's own mouse
 //     and keys do meanwhile, and ends on its last screen with "replay ended";
+//   - a session that ends in a fatal error keeps its replay and offers it
+//     beside the native message, and tells no world table;
 //   - a replay of another version or data set is refused on the page with
 //     the native program's line; ?replay= of another site is refused;
 //   - ?replay=URL plays it on the replay clock: paused, the clock and the
@@ -181,7 +183,7 @@ async function main() {
     const page = await context.newPage();
     watch(page);
     const said = printed(page);
-    await page.addInitScript(() => {
+    await context.addInitScript(() => {
       window.quinGot = [];
       window.addEventListener('quintrel-replay', (e) => window.quinGot.push(e.detail));
     });
@@ -316,6 +318,21 @@ async function main() {
     check(picture > 1000, `the last screen stays on the canvas (${picture} lit pixels)`);
     await page.close();
 
+    // ---- a session that ends in a fatal error keeps its replay, offered for a report
+    const fatal = await P.damaged(context, url, async (pg) => {
+      const offer = await until(() => pg.evaluate(() => document.getElementById('savereplay').offsetWidth > 0 &&
+        document.getElementById('endtext').textContent), 10000);
+      const [dlf] = await Promise.all([pg.waitForEvent('download', { timeout: 10000 * P.SLACK }), pg.click('#savereplay')]);
+      const f = path.join(scratch, 'fatal.qrp');
+      await dlf.saveAs(f);
+      return { offer, text: fs.readFileSync(f, 'latin1'), told: await pg.evaluate(() => window.quinGot.length) };
+    });
+    const fl = fatal.looked || {};
+    check(fatal.page === fatal.native && /attach it to a report/.test(fl.offer || '') &&
+          /^# replay exit=1$/m.test(fl.text || '') && fl.told === 0,
+          `a session that ends in a fatal error shows the native message ("${fatal.page}") and offers its replay ` +
+          `("${fl.offer}"), which goes to no world table`);
+
     // ---- other versions and data sets are refused with the native line
     const cases = [
       ['another version', (t) => t.replace(/^# replay version=.*$/m, '# replay version=quintrel 0.9.1')],
@@ -354,6 +371,9 @@ async function main() {
     }), 20000);
     check(label, `?replay= of this site offers the replay ("${label}")`);
     await P.start(p);
+    const hinted = await p.evaluate(() => document.getElementById('replayhint').offsetWidth > 0 &&
+      document.getElementById('controls').offsetWidth === 0 && document.getElementById('replayhint').textContent);
+    check(/space pauses/.test(hinted || ''), `the hint line gives the replay's controls ("${hinted}")`);
     await until(async () => (await clock(p)).machine > 3000, 20000, 50);
     await p.keyboard.press('Space');
     const a = await until(async () => { const c = await clock(p); return c.paused ? c : null; }, 5000, 20);
