@@ -350,7 +350,7 @@ function quinListen() {
     if (!quinLive()) return;
     quinStartAudio();
     c.focus();
-    if (document.pointerLockElement !== c && c.requestPointerLock) {
+    if (document.pointerLockElement !== c && c.requestPointerLock && !Module.quinWatching) {
       try {
         var p = c.requestPointerLock();
         if (p && p.catch) p.catch(function() {});

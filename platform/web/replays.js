@@ -14,12 +14,14 @@
 //     stops, and on a touch device buttons give the same; the line over the
 //     picture says "paused", "4x", "replay ended".
 // window.quinReplays is what index.html and page.js call: prepare(Module)
-// before a run, ended(Module, code) at its end.
+// before a run, ended(Module, code) at its end. "Play again" is a live game
+// even with a replay taken meanwhile: that one is watched by its own button.
 (function() {
   'use strict';
   var $ = function(id) { return document.getElementById(id); };
   var R = window.quinReplays = {
-    pending: null,   // {name, bytes}: the replay the next run plays
+    pending: null,   // {name, bytes}: the replay taken, to watch
+    next: null,      // the replay the next run plays (a live game's when null)
     playing: null,   // the replay this run plays, or null for a live game
     last: null,      // the live game's kept replay: {name, bytes, result}
   };
@@ -149,6 +151,7 @@
     if (!boot || !boot.wasm || boot.runs === 0) {
       // the first run starts with the start button's click (the sound may start only in a gesture)
       if (start) start.textContent = label;
+      R.next = R.pending;
       return;
     }
     run();
@@ -156,6 +159,7 @@
   function run() {
     var boot = window.quinBoot;
     if (!boot || !boot.wasm) return;
+    R.next = R.pending;
     var go = function() { boot.run(); };
     if (window.quintrel && window.quintrel.settled) window.quintrel.settled().then(go);
     else go();
@@ -165,8 +169,9 @@
   // script runs: the arguments and the file for a replay; the end of a run
   // that ends before its backend started.
   R.prepare = function(M) {
-    R.playing = R.pending;
-    R.pending = null;
+    R.playing = R.next;
+    R.next = null;
+    if (R.playing && R.playing === R.pending) R.pending = null;
     R.last = null;
     save.style.display = watch.style.display = kept.style.display = 'none';
     line.style.display = 'none';
@@ -175,6 +180,7 @@
     var p = R.playing, file = '/replay/' + p.name;
     // its own save folder in memory: the player's high scores are not touched
     M.quinArguments = ['--data', '/data', '--save', '/watch', '--replay', file];
+    M.quinWatching = true;  // (page.js: the picture does not take the pointer)
     (M.preRun = M.preRun || []).push(function() {
       M.FS.mkdir('/replay');
       M.FS.mkdir('/watch');
@@ -223,7 +229,11 @@
   // panel is up).
   R.ended = function(M, code) {
     document.body.classList.remove('replaying');
-    if (R.pending) { watch.textContent = 'Watch the replay ' + R.pending.name; watch.style.display = ''; }
+    if (R.pending) {
+      watch.textContent = 'Watch the replay ' + R.pending.name;
+      watch.style.display = '';
+      R.say('');
+    }
     if (R.playing) {
       var t = $('endtext');
       if (t) t.textContent = code === 0 ? 'The replay has ended.' : 'The replay could not be played to its end.';

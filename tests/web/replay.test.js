@@ -268,12 +268,22 @@ async function main() {
     const reloaded = (await list()).filter((n) => !/\.part$/.test(n));
     check(reloaded.join() === after.join(), `and so they are in the browser's storage after a reload (${reloaded.length})`);
     await P.screenis(page, refs, 'boot', 20000);
+    // a replay dropped while a game runs waits for its end, and its own button
+    await drop(page, 'native game.qrp', recbytes);
+    const waits = await until(() => page.evaluate(() => document.getElementById('replaynote').textContent), 5000);
     await page.keyboard.press('Space');
     await P.screenis(page, refs, 'title', 30000);
     await page.keyboard.press('Escape');
     await ended(page);
     const afterreload = await until(() => page.evaluate(() => window.quinGot.length >= 1), 20000);
     check(afterreload, 'the run after the reload is recorded too');
+    const offered = await until(() => page.evaluate(() => {
+      const w = document.getElementById('watchreplay');
+      return w.offsetWidth > 0 && document.getElementById('again').offsetWidth > 0 ? w.textContent : '';
+    }), 5000);
+    check(/once this game has ended/.test(waits || '') && offered === 'Watch the replay native_game.qrp' &&
+          (await status(page)).runs === 1,
+          `a replay dropped during a game waits for its end ("${waits}"), then has its own button ("${offered}")`);
 
     // ---- a native recording dropped on the page plays to the native state
     const runs = (await status(page)).runs;
