@@ -284,6 +284,17 @@ async function main() {
     check(/once this game has ended/.test(waits || '') && offered === 'Watch the replay native_game.qrp' &&
           (await status(page)).runs === 1,
           `a replay dropped during a game waits for its end ("${waits}"), then has its own button ("${offered}")`);
+    // and "Play again" beside it is a live game still
+    await page.click('#again');
+    await until(async () => { const s = await status(page); return s && s.ready && s.runs === 2; }, 20000);
+    const againlive = await page.evaluate(() => !document.body.classList.contains('replaying') &&
+      !window.Module.quinArguments && window.quinReplays.playing === null);
+    await P.screenis(page, refs, 'boot', 20000);
+    await page.keyboard.press('Space');
+    await P.screenis(page, refs, 'title', 30000);
+    await page.keyboard.press('Escape');
+    const againended = await ended(page);
+    check(againlive && againended && againended.exit === 0, '"Play again" beside it plays a live game');
 
     // ---- a native recording dropped on the page plays to the native state
     const runs = (await status(page)).runs;
