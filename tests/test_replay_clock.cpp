@@ -1,10 +1,10 @@
-// The replay's clock in the window, fed moments of real time by the test: the
-// machine's time runs at the speed chosen from the moment of each change and
-// stands while paused, so the sums are exact. (The keys on a real display are
+// The replay's clock (the window's and the page's), fed moments of real time
+// by the test: the machine's time runs at the speed chosen from the moment of
+// each change and stands while paused, so the sums are exact. (The keys on a real display are
 // test_replay.cpp's, WindowReplay.)
 #include <gtest/gtest.h>
 
-#include "platform/sdl/sdlreplay.h"
+#include "platform/host/replayclock.h"
 
 namespace {
 const int64_t S = 1000000000;  // a second, in ns

@@ -15,6 +15,7 @@ static FILE *RECORD;
 static std::string FILENAME;  // what is written now
 static std::string DIR;       // replays/ when the file is one of the kept ones; else empty
 static std::string STAMP;     // the kept file's moment (YYYYMMDD-HHMMSS)
+static std::string KEPT;      // the file closed at the end
 static bool CUT;              // past the bounds: nothing more is written
 static size_t EVENTS, BYTES;
 static bool PENDING;          // a mouse move held back for the next event to decide
@@ -23,6 +24,7 @@ static pc_event HELD;
 void record_every_game() { EVERY = true; }
 bool record_wanted() { return EVERY || !PCOPT.record.empty(); }
 bool record_on() { return RECORD != nullptr; }
+const std::string &record_kept() { return KEPT; }
 
 // A write that fails (a full disk) ends the recording, said once; the run goes on.
 static void put(const std::string &s) {
@@ -55,6 +57,7 @@ static std::string later(const std::string &stamp) {
 
 void record_start(const replay_header &h, const std::string &stamp) {
   RECORD = nullptr;
+  KEPT.clear();
   CUT = PENDING = false;
   EVENTS = BYTES = 0;
   DIR.clear();
@@ -137,6 +140,7 @@ void record_end(const replay_header &trailer, uint32_t score, const std::string 
     // a game that scored, ended by the player, goes to the world table when one is set
     if (!ec && score > 0 && (trailer.exit == 0 || trailer.exit == 6)) unsent_game(FILENAME);
   }
+  KEPT = FILENAME;
   if (trailer.exit == 1) {
     fflush(stdout);
     fprintf(stderr, "quintrel: the replay of this session is %s: attach it to a report\n", FILENAME.c_str());

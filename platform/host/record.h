@@ -36,3 +36,7 @@ void record_event(const pc_event &e, int64_t tick);
 // a line on stderr names the file.
 void record_end(const replay_header &trailer, uint32_t score, const std::string &typed,
                 const std::vector<replay_entry> &table);
+// The file this run's recording was kept in once record_end has closed it
+// (its kept name in replays/, or --record's); "" before that or when the run
+// was not recorded. The page hands it on to the player and the world table.
+const std::string &record_kept();

@@ -3,29 +3,15 @@
 // the player's input reaches nothing but the replay's own keys (space
 // pauses, + and - change the speed, ESC or closing the window stops); the
 // sound plays only at 1x; at the end the last screen stays, with "replay
-// ended" drawn over it, until a key or a click.
+// ended" drawn over it, until a key or a click. The clock is the host's
+// (platform/host/replayclock.h), which the page's replays share.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
 
+#include "platform/host/replayclock.h"
 #include "platform/machine/backend.h"
-
-// The replay's clock: the machine's time from the window's real time (both in
-// nanoseconds), moving at speed from the moment of the last change, or not at
-// all while paused. Plain arithmetic, for the display thread's changes and
-// the machine's reads alike (under the caller's lock).
-struct replayclock {
-  int64_t real = 0, machine = 0;  // the last change, on each clock
-  int speed = 1;
-  bool paused = false;
-};
-// The machine's time at real (a moment before the last change counts as it).
-int64_t replayclock_at(const replayclock &c, int64_t real);
-// A change at real: the clock goes on from where it is, at speed, or stops.
-void replayclock_set(replayclock &c, int64_t real, int speed, bool paused);
-// The next speed up (+1) or down (-1) of 1, 2, 4, 8; the same at either end.
-int replayclock_step(int speed, int dir);
 
 // Whether a replay plays in this window.
 bool sdlreplay_on();

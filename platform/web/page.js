@@ -12,7 +12,9 @@ var QUINRINGMS = 60;           // the most sound queued
 var QUINQUANTUM = 128;         // frames a worklet renders at a call
 // The options panel's settings (options.js), kept in the browser: this run's settings file.
 var quinStored = window.quinOptions ? window.quinOptions.file() : '';
-Module.arguments = ['--data', '/data', '--save', '/save'].concat(quinStored ? ['--config', '/options.cfg'] : []);
+// (a replay's own arguments come from replays.js)
+Module.arguments = (Module.quinArguments || ['--data', '/data', '--save', '/save'])
+                       .concat(quinStored ? ['--config', '/options.cfg'] : []);
 Module.quinReady = false;
 Module.quinLines = [];         // what the program printed, for its last word
 
@@ -54,7 +56,7 @@ function quinWatchSaves() {
     if (wrote) QUINSAVE.out(path);
     return r;
   };
-  // the score file is written beside its place and renamed over it
+  // the score file is written beside its place and renamed over it; old replays are removed
   var rename = FS.rename;
   FS.rename = function(from, to) {
     var r = rename.apply(this, arguments);
@@ -370,7 +372,7 @@ function quinListen() {
     if (!quinLive()) return;
     quinStartAudio();
     c.focus();
-    if (document.pointerLockElement !== c && c.requestPointerLock) {
+    if (document.pointerLockElement !== c && c.requestPointerLock && !Module.quinWatching) {
       try {
         var p = c.requestPointerLock();
         if (p && p.catch) p.catch(function() {});
@@ -538,7 +540,8 @@ Module.quinEnded = function(code) {
   Module.quinExit = code;
   if (document.pointerLockElement) document.exitPointerLock();
   document.body.classList.remove('naming');
-  var last = Module.quinLines.filter(function(l) { return l.trim() !== ''; }).pop() || '';
+  // (a recorded session's word on where its replay is comes after the message: replays.js offers the file)
+  var last = Module.quinLines.filter(function(l) { return l.trim() !== '' && !/: attach it to a report$/.test(l); }).pop() || '';
   if (code !== 0) {
     quinShow('message', last || 'The game stopped (exit code ' + code + ').');
     // the way on, under the message
@@ -552,6 +555,13 @@ Module.quinEnded = function(code) {
     var b = document.getElementById('again');
     if (b) b.focus();
   }
+  if (window.quinReplays) window.quinReplays.ended(Module, code);
+};
+// A program that ends before its backend has started (a replay refused): the same end.
+Module.onExit = function(code) {
+  if (QUIN.ended) return;
+  QUIN.ended = true;
+  Module.quinEnded(code);
 };
 // "Play again": a new run of the program from the files in memory, once
 // the save folder is written.

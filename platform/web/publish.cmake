@@ -1,7 +1,8 @@
 # The page's files published under names that carry their content's hash
-# (quintrel.HASH.js, .wasm, .data, and quintrel-submit.HASH.js, the world
-# table's sender, from beside index.html), so that no cache can ever mix the files
-# of two builds: run after the page's program is linked, as
+# (quintrel.HASH.js, .wasm, .data, the page's replays.HASH.js and
+# quintrel-submit.HASH.js, the world table's sender, from beside index.html),
+# so that no cache can ever mix the files of two builds: run after the page's
+# program is linked, as
 #   cmake -DFROM=<the linked files' folder> -DTO=<build-web> -DHTML=<index.html> -P publish.cmake
 # The published files of an earlier build are removed; index.html is
 # written with the new names (its /*files*/ ... /*files*/ part), and
@@ -14,7 +15,7 @@ foreach(v FROM TO HTML)
 endforeach()
 file(GLOB old "${TO}/quintrel.js" "${TO}/quintrel.wasm" "${TO}/quintrel.data"
      "${TO}/quintrel.*.js" "${TO}/quintrel.*.wasm" "${TO}/quintrel.*.data" "${TO}/options.*.js"
-     "${TO}/quintrel-submit.*.js")
+     "${TO}/quintrel-submit.*.js" "${TO}/replays.*.js")
 list(FILTER old EXCLUDE REGEX "/quintrel-headless\\.js$")
 set(names "")
 foreach(ext js wasm data)
@@ -26,12 +27,21 @@ foreach(ext js wasm data)
   file(RENAME "${TO}/${name}.part" "${TO}/${name}")
   string(APPEND names "\"${ext}\": \"${name}\", ")
 endforeach()
-get_filename_component(webdir "${HTML}" DIRECTORY)
-file(SHA256 "${webdir}/submit.js" h)
+get_filename_component(src "${HTML}" DIRECTORY)
+foreach(page replays)
+  file(SHA256 "${src}/${page}.js" h)
+  string(SUBSTRING "${h}" 0 16 h)
+  set(name "${page}.${h}.js")
+  list(REMOVE_ITEM old "${TO}/${name}")
+  file(COPY_FILE "${src}/${page}.js" "${TO}/${name}.part" ONLY_IF_DIFFERENT)
+  file(RENAME "${TO}/${name}.part" "${TO}/${name}")
+  string(APPEND names "\"${page}\": \"${name}\", ")
+endforeach()
+file(SHA256 "${src}/submit.js" h)
 string(SUBSTRING "${h}" 0 16 h)
 set(name "quintrel-submit.${h}.js")
 list(REMOVE_ITEM old "${TO}/${name}")
-file(COPY_FILE "${webdir}/submit.js" "${TO}/${name}.part" ONLY_IF_DIFFERENT)
+file(COPY_FILE "${src}/submit.js" "${TO}/${name}.part" ONLY_IF_DIFFERENT)
 file(RENAME "${TO}/${name}.part" "${TO}/${name}")
 string(APPEND names "\"submit\": \"${name}\"")
 file(READ "${HTML}" page)

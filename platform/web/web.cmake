@@ -46,14 +46,15 @@ target_link_libraries(quintrel PRIVATE quinprogram quinheadless quinweb)
 target_link_options(quintrel PRIVATE ${QUIN_WEBLINK}
   -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['web_sleep','web_ended','web_save_hold']" -sASYNCIFY_STACK_SIZE=65536
   -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=['_main','_web_key','_web_text','_web_pointer','_web_motion','_web_button','_web_layout','_web_dump','_web_settings','_web_setting','_web_pad','_web_padgone']"
+  "-sEXPORTED_FUNCTIONS=['_main','_web_key','_web_text','_web_pointer','_web_motion','_web_button','_web_layout','_web_dump','_web_settings','_web_setting','_web_pad','_web_padgone','_web_record_kept','_web_replay_control','_web_replay_state']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
   "SHELL:--js-library ${QUIN_WEBDIR}/web.js" "SHELL:--js-library ${QUIN_WEBDIR}/websave.js" "SHELL:--pre-js ${QUIN_WEBDIR}/page.js" "SHELL:--pre-js ${QUIN_WEBDIR}/pagepad.js"
   --preload-file ${QUIN_WEBDATA}@/data)
 # Linked into the CMake tree; published into QUIN_WEBOUT under hashed names
-# with the index.html that names them (publish.cmake).
+# with the index.html that names them and the page's replays.js, which it
+# loads (publish.cmake).
 set_target_properties(quintrel PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
-  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/websave.js;${QUIN_WEBDIR}/page.js;${QUIN_WEBDIR}/pagepad.js;${QUIN_WEBDIR}/index.html;${QUIN_WEBDIR}/options.js;${QUIN_WEBDIR}/submit.js")
+  LINK_DEPENDS "${QUIN_WEBDIR}/web.js;${QUIN_WEBDIR}/websave.js;${QUIN_WEBDIR}/page.js;${QUIN_WEBDIR}/pagepad.js;${QUIN_WEBDIR}/index.html;${QUIN_WEBDIR}/options.js;${QUIN_WEBDIR}/submit.js;${QUIN_WEBDIR}/replays.js")
 add_custom_command(TARGET quintrel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/page -DTO=${QUIN_WEBOUT} -DHTML=${QUIN_WEBDIR}/index.html
           -P ${QUIN_WEBDIR}/publish.cmake)

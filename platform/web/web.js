@@ -88,6 +88,22 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The sleep under way ends at the browser's next turn (never inside the
+  // call that asked: the program is not to be rewound from within itself).
+  web_rouse__deps: ['$QUIN'],
+  web_rouse: function() {
+    var w = QUIN.woken;
+    if (!w) return;
+    QUIN.woken = null;
+    clearTimeout(QUIN.guard);
+    setTimeout(w, 0);
+  },
+
+  web_replay_said__deps: ['$QUIN'],
+  web_replay_said: function(speed, paused, ended) {
+    if (Module.quinReplaySaid) Module.quinReplaySaid(speed, !!paused, !!ended);
+  },
+
   web_frame__deps: ['$QUIN'],
   web_frame: function(rgba) { QUIN.frame = rgba; },
 

@@ -13,14 +13,19 @@
 #include "platform/machine/options.h"
 #include "platform/machine/dac.h"
 #include "platform/host/live.h"
+#include "platform/host/record.h"
 #include "platform/pc.h"
 #include "platform/view/textmode.h"
+#include "platform/web/webreplay.h"
 
 static uint8_t RGBA[320 * 200 * 4];
 static uint8_t LASTFB[64000], LASTDAC[768];
 static bool SHOWN;
 
-int64_t web_now() { return (int64_t)std::floor(web_clock() * (PC_PITHZ / 1000.0)); }
+int64_t web_now() {
+  if (webreplay_on()) return webreplay_time(web_clock());
+  return (int64_t)std::floor(web_clock() * (PC_PITHZ / 1000.0));
+}
 
 // Gives the page back to the browser until the clock reaches t, in slices:
 // a wait that falls due within AHEADMS of real time returns at once, so the
@@ -35,6 +40,7 @@ int64_t web_now() { return (int64_t)std::floor(web_clock() * (PC_PITHZ / 1000.0)
 // so the page stays alive.
 static const double AHEADMS = 16;
 static void web_wait_until(int64_t t) {
+  if (webreplay_on()) return webreplay_wait(t);
   static double yielded;
   double now = web_clock(), due = (double)t * 1000.0 / PC_PITHZ;
   if (due > now + AHEADMS) {
@@ -82,6 +88,7 @@ static void web_text(const uint8_t *cells, int cursor) {
 }
 
 static void web_shutdown() {
+  webreplay_end(web_video_mode, web_present);  // a replay's last screen stays
   fflush(nullptr);
   web_ended(PC_EXITCODE);  // never returns: the page keeps the last picture or the message
 }
@@ -115,6 +122,9 @@ bool live_start(std::string &err) {
     b.audio = webaudio_push;
     b.sound_heard = web_heard;
   }
+  // a replay plays on its own clock and input; a live game is kept in /save/replays
+  if (webreplay_on()) webreplay_table(b);
+  else record_every_game();
   pc_set_backend(b);
   return true;
 }
@@ -126,7 +136,11 @@ void live_run(int (*program)(int, char **), int argc, char **argv) {
   pc_exit(0);
 }
 
-// ---- the page's read-only hook: window.quintrel.dump() --------------------------------
+// ---- the page's hooks ---------------------------------------------------------------
+// The file the run's recording was kept in, once the program has ended ("" for none).
+extern "C" const char *web_record_kept() { return record_kept().c_str(); }
+
+// window.quintrel.dump()
 extern "C" const char *web_dump() {
   static std::string text;
   char *buf = nullptr;

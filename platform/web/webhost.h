@@ -32,6 +32,12 @@ int web_audio_state(int *fill, int *drops, int *target);
 // taken and the file brought in from the browser's storage as it is now) or
 // has been (hold 0: once it is in the storage the lock goes): websave.js.
 void web_save_hold(const char *path, int hold);
+// Wakes the program's sleep now (at the browser's next turn), when the
+// replay's controls changed how its clock runs.
+void web_rouse();
+// The replay's controls changed or it ended: the page's line over the
+// picture ("paused", "4x", "replay ended").
+void web_replay_said(int speed, int paused, int ended);
 // The program has ended with code: the page shows the last line it printed
 // for a fatal error, and the machine stays stopped.
 void web_ended(int code);

@@ -12,6 +12,7 @@
 #include "platform/view/viewscale.h"
 #include "platform/web/webkeys.h"
 #include "platform/web/webhost.h"
+#include "platform/web/webreplay.h"
 
 static std::vector<pc_event> INBOX;
 static int MOUSEX = 320, MOUSEY = 100, BUTTONS;
@@ -49,6 +50,7 @@ extern "C" {
 // A key that gives no character went down: name is KeyboardEvent.key. True
 // when the game takes it (the page then stops the browser's own action).
 int web_key(const char *name) {
+  if (webreplay_on()) return webreplay_key(name);  // the player's own input reaches no replay
   int ascii, scan;
   if (!host_key(WEB_KEYNAMES, name, &ascii, &scan)) return 0;
   post(EV_KEY, ascii, scan);
@@ -57,6 +59,7 @@ int web_key(const char *name) {
 
 // A key gave a character (UTF-8): true when the game takes it.
 int web_text(const char *utf8) {
+  if (webreplay_on()) return webreplay_key(utf8);
   size_t before = INBOX.size();
   host_text(utf8, postkey);
   return INBOX.size() > before;
@@ -64,6 +67,7 @@ int web_text(const char *utf8) {
 
 // The pointer at (px, py) of a w x h canvas, in the canvas's pixels.
 void web_pointer(int px, int py, int w, int h) {
+  if (webreplay_on()) return;
   int x, y;
   view_pointer(view_place(w, h, PCOPT.scaling, PCOPT.aspect), px, py, &x, &y);
   RELX = x, RELY = y;
@@ -73,6 +77,7 @@ void web_pointer(int px, int py, int w, int h) {
 // A locked pointer moved by (dx, dy) canvas pixels, at the pointer's speed
 // setting (what it leaves of a motion carried on).
 void web_motion(int dx, int dy, int w, int h) {
+  if (webreplay_on()) return;
   static double carryx, carryy;
   view_speed(PCOPT.mouse_speed, &dx, &dy, &carryx, &carryy);
   view_relative(view_place(w, h, PCOPT.scaling, PCOPT.aspect), dx, dy, &RELX, &RELY);
@@ -82,6 +87,7 @@ void web_motion(int dx, int dy, int w, int h) {
 // Button b of the DOM (0 left, 1 middle, 2 right) went down or up: the
 // driver's button by the player's choice of buttons.
 void web_button(int b, int down) {
+  if (webreplay_on()) return;
   int bit = b == 0 ? buttons_mouse(MOUSE_LEFT) : b == 2 ? buttons_mouse(MOUSE_RIGHT) : b == 1 ? buttons_mouse(MOUSE_MIDDLE) : 0;
   if (!bit || !!down == !!(BUTTONS & bit)) return;
   BUTTONS = down ? BUTTONS | bit : BUTTONS & ~bit;

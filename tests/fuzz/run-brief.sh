@@ -37,7 +37,8 @@ compile() {  # one object of the readers' library, when its source or a header i
     "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$src" -o "$obj"
   fi
 }
-objsrc=(gfx/*.cpp game/hsfile.cpp platform/host/script.cpp platform/host/scripthost.cpp platform/host/replayfile.cpp
+objsrc=(gfx/*.cpp game/hsfile.cpp platform/host/script.cpp platform/host/scripthost.cpp platform/host/padmap.cpp
+        platform/host/replayfile.cpp
         platform/os/posix.cpp tests/fuzz/fuzzpc.cpp server/upload.cpp)
 objs=()
 for src in "${objsrc[@]}"; do objs+=("$out/obj/$(basename "$src" .cpp).o"); done

@@ -159,8 +159,9 @@ async function screenis(page, refs, name, ms, own = false) {
 
 // The page with fuzzle.gd cut down to two bytes in its data package (and
 // the package's list), and the Node runner with the same file: the line each
-// shows.
-async function damaged(context, url) {
+// shows. look(page), when given, sees the page at its end before it is closed
+// (and what it returns is given back as `looked`).
+async function damaged(context, url, look) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quinbad.'));
   const bad = path.join(dir, 'data');
   fs.mkdirSync(bad);
@@ -179,7 +180,7 @@ async function damaged(context, url) {
   const entry = /"filename":\s*"\/data\/fuzzle\.gd",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/;
   const m = entry.exec(js);
   const page = await context.newPage();
-  let shown = '';
+  let shown = '', looked = null;
   if (m) {
     const first = Number(m[1]);
     const pack = Buffer.from(fs.readFileSync(path.join(site, files.data)));
@@ -195,9 +196,10 @@ async function damaged(context, url) {
       const msg = document.getElementById('message');
       return window.quintrel.status().ended && msg.style.display !== 'none' ? msg.textContent : '';
     }), 10000) || '';
+    if (look) looked = await look(page);
   }
   await page.close();
-  return { native, page: shown };
+  return { native, page: shown, looked };
 }
 
 // The sound's queue sampled over ms: its median and most (ms), with the most
@@ -868,8 +870,10 @@ async function main() {
   if (failures) process.exit(1);
 }
 
-// The same checks of the screens for the other browsers' tests (firefox.test.js).
-module.exports = { references, REGIONS, likeness, screenis, dump, published, until, sleep, SLACK };
+// The same checks of the screens for the other pages' and browsers' tests
+// (firefox.test.js, replay.test.js).
+module.exports = { until, SLACK, references, REGIONS, likeness, screenis, published, start, dump, damaged, flags,
+                   chromiumbin, sleep };
 
 if (require.main === module) {
   main().catch((e) => {

@@ -19,16 +19,19 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-// the published folder: four hashed names, each its file's hash, named by index.html
+// the published folder: the hashed names (the program's three and the page's
+// own scripts), each its file's hash, named by index.html
 function published() {
   const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   const m = /\/\*files\*\/(.*?)\/\*files\*\//.exec(html);
   const files = m ? JSON.parse(m[1]) : {};
-  for (const kind of ['js', 'wasm', 'data']) {
+  const forms = { js: /^quintrel\.([0-9a-f]{16})\.js$/, wasm: /^quintrel\.([0-9a-f]{16})\.wasm$/,
+                  data: /^quintrel\.([0-9a-f]{16})\.data$/, replays: /^replays\.([0-9a-f]{16})\.js$/ };
+  for (const [kind, form] of Object.entries(forms)) {
     const name = files[kind] || '';
-    const h = /^quintrel\.([0-9a-f]{16})\.(\w+)$/.exec(name);
+    const h = form.exec(name);
     const body = fs.existsSync(path.join(site, name)) ? fs.readFileSync(path.join(site, name)) : null;
-    check(h && h[2] === kind && body && crypto.createHash('sha256').update(body).digest('hex').startsWith(h[1]),
+    check(h && body && crypto.createHash('sha256').update(body).digest('hex').startsWith(h[1]),
           `index.html names the ${kind} file by its content's hash (${name})`);
   }
   // the world table's sender, from beside index.html; and where its server is: none
