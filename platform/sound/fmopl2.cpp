@@ -27,7 +27,6 @@ struct tables {
 };
 const tables TABLES;
 
-const uint8_t MULT[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 const uint8_t KSLSHIFT[4] = {8, 1, 2, 0};  // key scaling of 0, 1.5, 3 and 6 dB an octave
 
 // The envelope's step patterns over eight timer ticks: a rate's low two bits
@@ -136,25 +135,6 @@ inline int16_t wave(uint8_t wf, uint16_t phase, uint16_t env) {
 inline void out(opl3_slot *s, uint16_t phase) { s->out = wave(s->reg_wf, phase, (uint16_t)s->eg_out); }
 inline void gen(opl3_slot *s) { out(s, (uint16_t)((uint16_t)(s->pg_phase >> 9) + *s->mod)); }
 
-// One slot's feedback and phase steps.
-inline void step(const opl3_chip *p, opl3_slot *s) {
-  const opl3_channel *ch = s->channel;
-  s->fbmod = ch->fb ? (int16_t)((s->prout + s->out) >> (9 - ch->fb)) : 0;
-  s->prout = s->out;
-  uint16_t f = ch->f_num;
-  if (s->reg_vib) {
-    int8_t range = (int8_t)((f >> 7) & 7);
-    uint8_t pos = p->vibpos;
-    if (!(pos & 3)) range = 0;
-    else if (pos & 1) range >>= 1;
-    range >>= p->vibshift;
-    if (pos & 4) range = (int8_t)-range;
-    f = (uint16_t)(f + range);
-  }
-  uint32_t base = ((uint32_t)f << ch->block) >> 1;
-  s->pg_phase += (base * MULT[s->reg_mult]) >> 1;
-}
-
 // The hi-hat's and cymbal's shared phase bit, from slots 13 and 17.
 uint16_t drumbit(const opl3_chip *p, uint16_t *phase13) {
   uint16_t a = (uint16_t)((p->slot[13].pg_phase >> 9) & 0x3ff), b = (uint16_t)((p->slot[17].pg_phase >> 9) & 0x3ff);
@@ -191,28 +171,6 @@ bool asreset(const opl3_chip *p, const opl3_slot &s) {
 }
 }  // namespace
 
-void opl2_slotstep(opl3_chip *p, opl3_slot *s) { step(p, s); }
-
-int32_t opl2_mix(const opl3_chip *p, bool right) {
-  int32_t m = 0;
-  for (int i = 0; i < 9; i++) {
-    const opl3_channel &ch = p->channel[i];
-    int16_t accm = 0;
-    for (int j = 0; j < 4; j++) accm = (int16_t)(accm + *ch.out[j]);
-    m += (int16_t)(accm & (right ? ch.chb : ch.cha));
-  }
-  return m;
-}
-
-void opl2_clocks(opl3_chip *p) {
-  if (p->noise & 1) p->noise ^= 0x800302;
-  p->noise >>= 1;
-  if ((p->timer & 0x3f) == 0x3f) p->tremolopos = (uint8_t)((p->tremolopos + 1) % 210);
-  p->tremolo = (uint8_t)((p->tremolopos < 105 ? p->tremolopos : 210 - p->tremolopos) >> p->tremoloshift);
-  if ((p->timer & 0x3ff) == 0x3ff) p->vibpos = (p->vibpos + 1) & 7;
-  p->timer++;
-}
-
 bool opl2_mode(const opl3_chip *p) {
   if (p->newm) return false;
   for (int i = 0; i < 18; i++)
@@ -228,12 +186,12 @@ bool opl2_generate(opl3_chip *p, int16_t *buf) {
   buf[1] = clip(p->mixbuff[1]);
   for (int i = 0; i < 12; i++) {
     opl3_slot *s = &p->slot[i];
-    step(p, s), envelope(p, s), gen(s);
+    opl2_slotstep(p, s), envelope(p, s), gen(s);
   }
-  for (int i = 12; i < 15; i++) step(p, &p->slot[i]), envelope(p, &p->slot[i]);
+  for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]), envelope(p, &p->slot[i]);
   drums(p, false);
   p->mixbuff[0] = opl2_mix(p, false);
-  for (int i = 15; i < 18; i++) step(p, &p->slot[i]), envelope(p, &p->slot[i]);
+  for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]), envelope(p, &p->slot[i]);
   drums(p, true);
   buf[0] = clip(p->mixbuff[0]);
   p->mixbuff[1] = opl2_mix(p, true);
