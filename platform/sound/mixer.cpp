@@ -127,10 +127,12 @@ static int64_t MIXFROM, MIXTO;  // time the card has played and not yet mixed
 
 static void mixbatch() {
   MIXON = sinkwanted();
-  bool still = true;
-  for (uint8_t v : DSPBUF) still = still && v == DSPLAST;
-  DSPSTILL = still;
-  if (!DSPBUF.empty()) DSPLAST = DSPBUF.back();
+  if (MIXON) {  // (without a sink nothing is heard: sound_resting says so first)
+    bool still = true;
+    for (uint8_t v : DSPBUF) still = still && v == DSPLAST;
+    DSPSTILL = still;
+    if (!DSPBUF.empty()) DSPLAST = DSPBUF.back();
+  }
   if (MIXON && MIXTO > MIXFROM) {
     feeddsp();
     feedopl(MIXFROM, MIXTO);
