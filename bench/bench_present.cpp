@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl/sdldraw.h"
@@ -33,7 +34,8 @@ void BM_SharpDraw(benchmark::State &state) {
 }
 BENCHMARK(BM_SharpDraw)->Arg(1)->Arg(0)->ArgName("wholescreen")->Unit(benchmark::kMicrosecond);
 
-// driver: "software" or "opengl"
+// driver: "software" or "opengl"; state.range(0) 1: a whole new screen each
+// frame, 0: one 16 x 16 sprite moved a pixel on a still screen.
 void present(benchmark::State &state, const char *driver) {
   setenv("SDL_RENDER_DRIVER", driver, 1);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
@@ -52,8 +54,16 @@ void present(benchmark::State &state, const char *driver) {
     for (size_t i = 0; i < dac.size(); i++) dac[i] = (uint8_t)(i % 64);
     SDL_Rect dst{0, 0, 960, 720};
     int k = 0;
+    bool whole = state.range(0) != 0;
+    for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i / 320 + i % 7);
     for (auto _ : state) {
-      for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i + k);
+      if (whole) {
+        for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i + k);
+      } else {  // the sprite's old place cleared, then drawn a pixel on
+        int x = 10 + k % 280, y = 90;
+        for (int r = 0; r < 16; r++) memset(&fb[(size_t)(y + r) * 320 + x - 1], 0, 17);
+        for (int r = 0; r < 16; r++) memset(&fb[(size_t)(y + r) * 320 + x], 200, 16);
+      }
       k++;
       sdldraw_frame(fb.data(), dac.data());
       sdldraw_picture(dst);
@@ -68,7 +78,7 @@ void present(benchmark::State &state, const char *driver) {
 }
 void BM_PresentSoftware(benchmark::State &state) { present(state, "software"); }
 void BM_PresentOpenGL(benchmark::State &state) { present(state, "opengl"); }
-BENCHMARK(BM_PresentSoftware)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PresentOpenGL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSoftware)->Arg(1)->Arg(0)->ArgName("wholescreen")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentOpenGL)->Arg(1)->Arg(0)->ArgName("wholescreen")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "drivers/adlib.h"
 #include "drivers/clock.h"
 #include "drivers/sb.h"
+#include "effects/fire.h"
 #include "game/quin.h"
 #include "game/sprite.h"
 #include "game/reset.h"
@@ -66,5 +67,18 @@ static void BM_Chksprcol(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Chksprcol);
+
+// One frame of the fire at the game-over screen, burning for a while first
+// so that the flames stand as high as they do on screen.
+static void BM_FireFrame(benchmark::State &state) {
+  setupgame();
+  WORKPAGE = VGASEG;
+  VIDEO = SEGPTR(VGASEG);
+  uint8_t root[320] = {0};
+  fireroots(root);
+  for (int i = 0; i < 300; i++) fireframe(root);
+  for (auto _ : state) fireframe(root);
+}
+BENCHMARK(BM_FireFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -141,6 +141,40 @@ TEST_F(Mixer, WavHoldsTheSoundAndTheNotes) {
   EXPECT_GT(sqrt(fm / (0.3 * SOUND_RATE)), 500.0) << "the FM notes are not heard";
 }
 
+// What a live backend may sleep through: the card looping its silence and
+// the chip at rest, but not a sound playing nor a note, and everything when
+// no sound is made at all.
+TEST_F(Mixer, RestingOnlyWhileNothingIsHeard) {
+  writedig("blank.dig", std::vector<uint8_t>(1500, 128));
+  writedig("tone.dig", tonesound(8000));
+  for (bool nosound : {false, true}) {
+    SCOPED_TRACE(nosound ? "--nosound" : "sound");
+    PCOPT = pc_options{};
+    PCOPT.data = dir;
+    PCOPT.nosound = nosound;
+    PCOPT.audio_out = dir + "/out.wav";
+    pc_reset();
+    pc_set_backend(headless_backend());
+    program_reset();
+    initVGA256();
+    initadlib();
+    setclockint(200);
+    SBstart();
+    SBload(1, "tone.dig");
+    run(PC_PITHZ / 5);
+    EXPECT_TRUE(sound_resting()) << "the card loops silence, the chip is idle";
+    SBplay(1, 1);
+    run(PC_PITHZ / 20);
+    EXPECT_EQ(sound_resting(), nosound) << "a sound plays";
+    run(PC_PITHZ);
+    EXPECT_TRUE(sound_resting()) << "the sound is over";
+    dovoice(0, 4, 0);
+    run(PC_PITHZ / 20);
+    EXPECT_EQ(sound_resting(), nosound) << "a note sounds";
+    sound_devices_close();
+  }
+}
+
 TEST_F(Mixer, SameSessionSameFile) {
   writedig("blank.dig", std::vector<uint8_t>(1500, 128));
   writedig("tone.dig", testsound(6000));

@@ -5,8 +5,10 @@
 #include <ctime>
 
 #include "platform/machine/clock.h"
+#include "platform/sdl/sdlhandover.h"
 #include "platform/sdl/sdlpause.h"
 #include "platform/sdl/sdlreplay.h"
+#include "platform/sound/sound.h"
 
 static std::chrono::steady_clock::time_point T0;
 
@@ -23,11 +25,18 @@ int64_t sdl_now() {
   return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000;
 }
 
+// On a still screen with nothing to hear, the machine sleeps from retrace to
+// retrace: the timer ticks and the other moments between are delivered on
+// waking, in their order and at their machine times, just before the retrace
+// that would show what they changed, so the picture is the same at every
+// retrace and the sound's rest goes on, at a few wake-ups a retrace fewer.
 void sdl_wait_until(int64_t t) {
   if (sdlreplay_on()) return sdlreplay_wait(t);
   pause_hold();
   int64_t now = sdl_now();
   if (now >= t) return;
+  int64_t still = handover_stilluntil();
+  if (still > t && sound_resting()) t = still;
   int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
   struct timespec ts{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
   nanosleep(&ts, nullptr);

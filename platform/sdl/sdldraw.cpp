@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __linux__
+#include <dirent.h>
+#endif
+
 #include "platform/machine/options.h"
 #include "platform/machine/dac.h"
 #include "platform/view/hostview.h"
@@ -21,6 +25,24 @@ static Uint32 OUTFMT;
 static uint8_t FB[64000];
 static uint32_t PAL[256];
 static bool DIRTY;  // a frame came that is not in the textures yet
+// GPU: the rows of FB that SCREEN lacks, [BANDY0, BANDY1), all while SCREENNEW.
+static int BANDY0 = 200, BANDY1;
+static bool SCREENNEW = true;
+
+bool sdldraw_nogpu() {
+#ifdef __linux__
+  DIR *d = opendir("/dev/dri");
+  bool node = false;
+  if (d) {
+    while (dirent *e = readdir(d))
+      if (!strncmp(e->d_name, "renderD", 7)) node = true;
+    closedir(d);
+  }
+  return !node;
+#else
+  return false;
+#endif
+}
 
 // What OpenGL draws with: a software rasteriser is no GPU.
 static bool glsoftware() {
@@ -48,6 +70,7 @@ SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren) {
   Uint32 wf = SDL_GetWindowPixelFormat(win);
   OUTFMT = wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888 ? wf : (Uint32)SDL_PIXELFORMAT_ARGB8888;
   if (!SOFT) SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  SCREENNEW = true;
   return ren;
 }
 
@@ -58,28 +81,44 @@ void sdldraw_stop() {
   }
   SHARPKX = SHARPKY = OUTW = OUTH = 0;
   DIRTY = false;
+  SCREENNEW = true;
+  BANDY0 = 200, BANDY1 = 0;
   REN = nullptr;
 }
 
 void sdldraw_frame(const uint8_t *fb, const uint8_t *dac) {
-  memcpy(FB, fb, sizeof FB);
+  uint32_t pal[256];
   for (int i = 0; i < 256; i++)
-    PAL[i] = 0xFF000000u | (uint32_t)dac8(dac[i * 3]) << 16 | (uint32_t)dac8(dac[i * 3 + 1]) << 8 |
+    pal[i] = 0xFF000000u | (uint32_t)dac8(dac[i * 3]) << 16 | (uint32_t)dac8(dac[i * 3 + 1]) << 8 |
              dac8(dac[i * 3 + 2]);
+  if (!SOFT) {  // the rows the GPU's texture is to take (the software path finds its own)
+    bool all = memcmp(pal, PAL, sizeof PAL) != 0;
+    for (int y = 0; y < 200; y++)
+      if (all || memcmp(fb + y * 320, FB + y * 320, 320)) {
+        if (y < BANDY0) BANDY0 = y;
+        if (y + 1 > BANDY1) BANDY1 = y + 1;
+      }
+  }
+  memcpy(FB, fb, sizeof FB);
+  memcpy(PAL, pal, sizeof PAL);
   DIRTY = true;
 }
 
-// GPU: the screen into its texture, scaled nearest to the whole multiple, and
-// that linearly to the window.
+// GPU: the rows of the screen that changed into its texture, scaled nearest
+// to the whole multiple, and that linearly to the window.
 static void gpupicture(const SDL_Rect &dst) {
   void *pix;
   int pitch;
-  if (DIRTY && SDL_LockTexture(SCREEN, nullptr, &pix, &pitch) == 0) {
-    for (int y = 0; y < 200; y++) {
-      uint32_t *row = (uint32_t *)((uint8_t *)pix + y * pitch);
+  if (SCREENNEW) BANDY0 = 0, BANDY1 = 200;
+  SDL_Rect band{0, BANDY0, 320, BANDY1 - BANDY0};
+  if (DIRTY && band.h > 0 && SDL_LockTexture(SCREEN, &band, &pix, &pitch) == 0) {
+    for (int y = band.y; y < band.y + band.h; y++) {
+      uint32_t *row = (uint32_t *)((uint8_t *)pix + (y - band.y) * pitch);
       for (int x = 0; x < 320; x++) row[x] = PAL[FB[y * 320 + x]];
     }
     SDL_UnlockTexture(SCREEN);
+    SCREENNEW = false;
+    BANDY0 = 200, BANDY1 = 0;
   }
   DIRTY = false;
   int kx, ky;  // the scaling setting's whole multiples

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+// No GPU to draw with here: a Linux without a render node (/dev/dri/renderD*),
+// where OpenGL could only be a software rasteriser. Called by the window
+// before it makes its renderer, which is then SDL's software one from the
+// start (unless SDL_RENDER_DRIVER asks for another), so OpenGL is never loaded.
+bool sdldraw_nogpu();
 // Called by sdl_start on the main thread with the renderer it made; returns
 // the renderer to draw with. OpenGL on a software rasteriser is replaced by
 // SDL's software renderer (unless SDL_RENDER_DRIVER asks for a renderer).

@@ -7,9 +7,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/machine/clock.h"
 #include "platform/sdl/sdlx11.h"
 
 static uint32_t WAKE;  // SDL user event that wakes the main thread
+
+// The machine's thread's own: the last retrace's time, the one before it
+// apart, and how many retraces in a row brought nothing new.
+static int64_t RETRACEAT, RETRACEEVERY;
+static int STILLS;
 
 static std::mutex LOCK;
 static std::condition_variable DONE;
@@ -36,9 +42,16 @@ static void wake() {
 // ---- the machine's thread
 
 void sdl_present(const uint8_t *fb, const uint8_t *dac) {
+  int64_t now = pc_now();
+  RETRACEEVERY = RETRACEAT && now > RETRACEAT ? now - RETRACEAT : 0;
+  RETRACEAT = now;
   {
     std::lock_guard<std::mutex> g(LOCK);
-    if (FRAMESEQ && !memcmp(fb, FB, 64000) && !memcmp(dac, DAC, 768)) return;  // nothing new
+    if (FRAMESEQ && !memcmp(fb, FB, 64000) && !memcmp(dac, DAC, 768)) {  // nothing new
+      STILLS++;
+      return;
+    }
+    STILLS = 0;
     memcpy(FB, fb, 64000);
     memcpy(DAC, dac, 768);
     FRAMESEQ++;
@@ -46,7 +59,11 @@ void sdl_present(const uint8_t *fb, const uint8_t *dac) {
   wake();
 }
 
+int64_t handover_stilluntil() { return STILLS >= 2 && RETRACEEVERY ? RETRACEAT + RETRACEEVERY : 0; }
+
 void sdl_video_mode(int mode) {
+  RETRACEAT = RETRACEEVERY = 0;
+  STILLS = 0;
   {
     std::lock_guard<std::mutex> g(LOCK);
     WANTMODE = mode;

@@ -17,6 +17,10 @@ bool handover_woke(const SDL_Event &e);
 // ---- the machine's thread: the backend's entries
 // `present`: a copy of the screen at a retrace; one like the last is none.
 void sdl_present(const uint8_t *fb, const uint8_t *dac);
+// While the screen has stood still for two retraces: the machine's time of
+// the next retrace, when it may change at the earliest; 0 while it moves or
+// outside mode 13h. Called by the machine's thread (sdl_wait_until).
+int64_t handover_stilluntil();
 // `video_mode`: the mode the window is to show (0x13 shows it, text hides
 // it unless the text screen is to be shown).
 void sdl_video_mode(int mode);

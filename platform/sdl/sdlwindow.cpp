@@ -36,6 +36,11 @@ bool sdlwindow_open(std::string &err) {
   sdlx11_start(WIN);
   SDL_SetWindowMinimumSize(WIN, 320, 240);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // No GPU: SDL's software renderer from the start, OpenGL never loaded.
+  if (sdldraw_nogpu()) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
   // Vertical sync: frames are shown without tearing; only this thread waits for it.
   REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (!REN) REN = SDL_CreateRenderer(WIN, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);

@@ -9,16 +9,17 @@ extern "C" {
 #include <adplug/nukedopl.h>
 }
 
+#include "platform/sound/fmopl2.h"
 #include "platform/sound/sounddev.h"
 
 static const int FRAC = 10;  // the emulator's fixed point between its rate and ours
-static const uint8_t MULT[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 
 void fm_open(fmchip &c) {
   if (!c.chip) c.chip = new opl3_chip();
   OPL3_Reset(c.chip, OPL_RATE);
   c.resting = false;
   c.restframes = 0;
+  c.opl2frames = 0;
 }
 
 void fm_close(fmchip &c) {
@@ -47,25 +48,6 @@ static bool quiet(const opl3_chip *p) {
 }
 
 static int16_t clip(int32_t v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
-
-// One operator's feedback and phase step.
-static void quietstep(opl3_chip *p, opl3_slot *s) {
-  const opl3_channel *ch = s->channel;
-  s->fbmod = ch->fb ? (int16_t)((s->prout + s->out) >> (9 - ch->fb)) : 0;
-  s->prout = s->out;
-  uint16_t f = ch->f_num;
-  if (s->reg_vib) {
-    int8_t range = (int8_t)((f >> 7) & 7);
-    uint8_t pos = p->vibpos;
-    if (!(pos & 3)) range = 0;
-    else if (pos & 1) range >>= 1;
-    range >>= p->vibshift;
-    if (pos & 4) range = (int8_t)-range;
-    f = (uint16_t)(f + range);
-  }
-  uint32_t base = ((uint32_t)f << ch->block) >> 1;
-  s->pg_phase += (base * MULT[s->reg_mult]) >> 1;
-}
 
 // An operator's output at full attenuation: only its waveform's sign at phase.
 static void quietout(opl3_slot *s, uint16_t phase) {
@@ -106,45 +88,29 @@ static void quietdrums(opl3_chip *p, bool second) {
   }
 }
 
-// The channels' sum; the second bank's (untouched, see quiet) gives nothing.
-static int32_t quietmix(const opl3_chip *p, bool right) {
-  int32_t m = 0;
-  for (int i = 0; i < 9; i++) {
-    const opl3_channel &ch = p->channel[i];
-    int16_t accm = 0;
-    for (int j = 0; j < 4; j++) accm = (int16_t)(accm + *ch.out[j]);
-    m += (int16_t)(accm & (right ? ch.chb : ch.cha));
-  }
-  return m;
-}
-
 // The emulator's sample step for a quiet chip, in its order: the left mix is
 // taken before the last three carriers move and the right one a sample late.
 static void quietgenerate(opl3_chip *p, int16_t *buf) {
   buf[1] = clip(p->mixbuff[1]);
-  for (int i = 0; i < 12; i++) quietstep(p, &p->slot[i]), quietgen(&p->slot[i]);
-  for (int i = 12; i < 15; i++) quietstep(p, &p->slot[i]);
+  for (int i = 0; i < 12; i++) opl2_slotstep(p, &p->slot[i]), quietgen(&p->slot[i]);
+  for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]);
   quietdrums(p, false);
-  p->mixbuff[0] = quietmix(p, false);
-  for (int i = 15; i < 18; i++) quietstep(p, &p->slot[i]);
+  p->mixbuff[0] = opl2_mix(p, false);
+  for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]);
   quietdrums(p, true);
   buf[0] = clip(p->mixbuff[0]);
-  p->mixbuff[1] = quietmix(p, true);
-  if (p->noise & 1) p->noise ^= 0x800302;
-  p->noise >>= 1;
-  if ((p->timer & 0x3f) == 0x3f) p->tremolopos = (uint8_t)((p->tremolopos + 1) % 210);
-  p->tremolo = (uint8_t)((p->tremolopos < 105 ? p->tremolopos : 210 - p->tremolopos) >> p->tremoloshift);
-  if ((p->timer & 0x3ff) == 0x3ff) p->vibpos = (p->vibpos + 1) & 7;
-  p->timer++;
+  p->mixbuff[1] = opl2_mix(p, true);
+  opl2_clocks(p);
   p->writebuf_samplecnt++;
 }
 
-// The emulator's step from its rate to ours, around the quiet step.
-static void quietframe(opl3_chip *p, int16_t *buf) {
+// The emulator's step from its rate to ours, around a sample step of ours.
+template <class G>
+static void frameof(opl3_chip *p, int16_t *buf, G generate) {
   while (p->samplecnt >= p->rateratio) {
     p->oldsamples[0] = p->samples[0];
     p->oldsamples[1] = p->samples[1];
-    quietgenerate(p, p->samples);
+    generate(p, p->samples);
     p->samplecnt -= p->rateratio;
   }
   for (int k = 0; k < 2; k++)
@@ -156,10 +122,22 @@ static void quietframe(opl3_chip *p, int16_t *buf) {
 void fm_render(fmchip &c, int16_t *stereo, int frames) {
   if (!c.chip || frames <= 0) return;
   if (c.resting) {
-    for (int i = 0; i < frames; i++) quietframe(c.chip, stereo + 2 * i);
+    for (int i = 0; i < frames; i++) frameof(c.chip, stereo + 2 * i, quietgenerate);
     c.restframes += (uint64_t)frames;
     return;
   }
-  OPL3_GenerateStream(c.chip, stereo, (uint32_t)frames);
+  int done = 0;
+  if (c.mayopl2 && opl2_mode(c.chip)) {
+    // The OPL2 step until a write to the second bank is applied; the full
+    // emulator from the next sample on.
+    bool opl2 = true;
+    auto step = [&opl2](opl3_chip *p, int16_t *buf) {
+      if (opl2) opl2 = opl2_generate(p, buf);
+      else OPL3_Generate(p, buf);
+    };
+    for (; done < frames && opl2; done++) frameof(c.chip, stereo + 2 * done, step);
+    c.opl2frames += (uint64_t)done;
+  }
+  if (done < frames) OPL3_GenerateStream(c.chip, stereo + 2 * done, (uint32_t)(frames - done));
   c.resting = c.mayrest && quiet(c.chip);
 }

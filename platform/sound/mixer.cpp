@@ -21,6 +21,10 @@ static bool MIXEXIT;         // the program has exited
 
 static bool DSPPRIMED, OPLPRIMED;
 static std::vector<uint8_t> DSPBUF;
+// The card gave one level all through the last batch, the one before it: a
+// transfer of silence, or none (the DC blocker takes any held level away).
+static bool DSPSTILL = true;
+static uint8_t DSPLAST = 128;
 static const int PRIMEFRAMES = 64;
 // The final mix goes through one DC blocker, as a card's AC-coupled output
 // would: a level the card holds (the converter keeps the last byte of a
@@ -124,6 +128,12 @@ static int64_t MIXFROM, MIXTO;  // time the card has played and not yet mixed
 
 static void mixbatch() {
   MIXON = sinkwanted();
+  if (MIXON) {  // (without a sink nothing is heard: sound_resting says so first)
+    bool still = true;
+    for (uint8_t v : DSPBUF) still = still && v == DSPLAST;
+    DSPSTILL = still;
+    if (!DSPBUF.empty()) DSPLAST = DSPBUF.back();
+  }
   if (MIXON && MIXTO > MIXFROM) {
     feeddsp();
     feedopl(MIXFROM, MIXTO);
@@ -154,6 +164,8 @@ bool pc_audio_ok() {
 
 // A transfer is still running (the exit lets it play out).
 bool sound_busy() { return dsp_busy(); }
+
+bool sound_resting() { return !sinkwanted() || (DSPSTILL && opl_resting()); }
 
 static void closeatexit() {
   MIXEXIT = true;  // the backend is gone; only the file takes the rest
@@ -202,6 +214,8 @@ void sound_devices_install() {
   stream_open(OPLSTREAM, 2);
   DSPPRIMED = OPLPRIMED = false;
   DSPBUF.clear();
+  DSPSTILL = true;
+  DSPLAST = 128;
   MIXFROM = MIXTO = 0;
   DCL = DCR = dcblock{};
   if (!PCOPT.nosound && !PCOPT.audio_out.empty())

@@ -85,6 +85,8 @@ std::vector<opl_event> &opl_events() { return OPLEVENTS; }
 
 uint8_t opl_reg(uint8_t reg) { return OPLREGS[reg]; }
 
+bool opl_resting() { return !OPLON || OPLCHIP.resting; }
+
 void opl_install(bool render) {
   OPLON = render;
   if (render) fm_open(OPLCHIP);

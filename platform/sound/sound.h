@@ -23,3 +23,6 @@ bool pc_audio_ok();
 // A digitized sound is still playing (the exit lets it play out: the
 // mixer's clock user says so).
 bool sound_busy();
+// Nothing to hear: no sound is made, or the card played one level all
+// through the last millisecond or more and the FM chip rests. A live backend may then let the machine sleep longer.
+bool sound_resting();

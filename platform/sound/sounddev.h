@@ -30,6 +30,9 @@ uint8_t opl_in(uint16_t port);
 void opl_out(uint16_t port, uint8_t value);
 // frames of interleaved stereo at OPL_RATE.
 void opl_render(int16_t *stereo, int frames);
+// The chip renders nothing, or rests (fmchip.h): what it gives is silence
+// but for a unit or two.
+bool opl_resting();
 // The port traffic of the chip as a test sees it: 'r' a status read, 'a' a
 // register select, 'd' a data write. Kept only while tracing is on.
 struct opl_event {
