@@ -12,6 +12,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/power.h"
+#include "platform/machine/quit.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/host/script.h"
@@ -242,6 +243,39 @@ TEST(LiveInput, LateEventsGoInAhead) {
   EXPECT_FALSE(kbhit()) << "an event went in at a boundary already passed";
   pc_wait_until(11 * PC_SCRIPTTICK);
   EXPECT_TRUE(kbhit());
+  pc_reset();
+}
+
+// A quit the host asks for (a signal, the window destroyed) goes in behind the
+// live input already queued: a machine running late holds input stamped
+// ahead of its clock, and the player's last moves before the quit are his.
+TEST(LiveInput, AQuitGoesInBehindTheInputAlreadyQueued) {
+  static std::vector<std::pair<pc_evkind, int64_t>> seen;
+  seen.clear();
+  pc_reset();
+  pc_set_host_hooks({nullptr, [](const pc_event &e, int64_t t) { seen.push_back({e.kind, t}); }});
+  pc_set_quit_hook([] {});  // put off: the test goes on
+  pc_wait_until(10 * PC_SCRIPTTICK);  // the machine is at tick 10, the host at 30
+  pc_event key;
+  key.tick = 30, key.kind = EV_KEY, key.a = 'k', key.b = 0x25;
+  pc_post_live(key);
+  pc_request_quit(0);
+  pc_wait_until(40 * PC_SCRIPTTICK);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, EV_KEY);
+  EXPECT_EQ(seen[1].first, EV_QUIT);
+  EXPECT_GE(seen[1].second, 30);
+  // with nothing of the host's queued it goes in at once, at the next boundary
+  seen.clear();
+  pc_reset();
+  pc_set_host_hooks({nullptr, [](const pc_event &e, int64_t t) { seen.push_back({e.kind, t}); }});
+  pc_set_quit_hook([] {});
+  pc_wait_until(10 * PC_SCRIPTTICK);
+  pc_request_quit(0);
+  pc_wait_until(40 * PC_SCRIPTTICK);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, EV_QUIT);
+  EXPECT_LE(seen[0].second, 11);
   pc_reset();
 }
 

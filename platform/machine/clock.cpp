@@ -90,7 +90,9 @@ static void deliver_due() {
   if (IN_ISR) return;
   if (pc_quit_asked()) {
     pc_event q;
-    q.tick = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;  // at the next 5 ms boundary, as input is
+    // at the next 5 ms boundary, as input is, and behind what the player did
+    // before it: a machine running late has input queued ahead of its clock
+    q.tick = std::max((NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK, events_lastlive());
     q.kind = EV_QUIT;
     pc_post(q);
   }

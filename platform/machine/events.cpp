@@ -27,6 +27,7 @@ static int64_t LIVE_BUTTON = INT64_MIN / 2;
 static const int64_t HOLDTICKS = 20;
 static int64_t LIVE_DOWN = INT64_MIN / 2;  // the tick the last live press went in at
 static int64_t POLLS, DOWNPOLLS;  // polls of the buttons; their number as the last press was applied
+static int64_t LIVE_LAST = INT64_MIN / 2;  // the latest tick a live event was queued for
 
 void pc_post(const pc_event &e) {
   auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
@@ -55,8 +56,11 @@ void pc_post_live(pc_event e) {
     }
     LIVE_BUTTON = e.tick;
   }
+  LIVE_LAST = std::max(LIVE_LAST, e.tick);
   pc_post(e);
 }
+
+int64_t events_lastlive() { return LIVE_LAST; }
 
 void events_polled() {
   POLLS++;
@@ -160,7 +164,7 @@ void pc_set_host_hooks(const pc_hosthooks &h) { HOSTHOOKS = h; }
 
 void events_reset() {
   EVENTS.clear();
-  LIVE_BUTTON = LIVE_DOWN = INT64_MIN / 2;
+  LIVE_BUTTON = LIVE_DOWN = LIVE_LAST = INT64_MIN / 2;
   POLLS = DOWNPOLLS = 0;
   DUMP_HOOK = nullptr;
   QUIT_HOOK = nullptr;

@@ -33,6 +33,9 @@ extern bool HAVE_BACKEND;
 
 // ---- the event queue (events.cpp)
 int64_t events_next();  // when the first queued event falls due (INT64_MAX: none)
+// The latest tick a live backend's event was queued for (INT64_MIN / 2: none):
+// a quit the host asks for goes in behind it.
+int64_t events_lastlive();
 void events_apply_next();  // takes the first queued event and applies it
 bool events_empty();
 void events_polled();  // the program polled the buttons (INT 33h function 3): a held release may go
