@@ -18,8 +18,10 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/quintrel.6.in ${CMAKE_BINARY_DIR}/dist/q
 install(FILES ${CMAKE_BINARY_DIR}/dist/quintrel95.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/dist/quintrel.6 DESTINATION share/man/man6)
 # The world table's server, when it is built (server/server.cmake), beside the
-# game it verifies with, and how to run it (docs/scores.md).
+# game it verifies with, and how to run it (docs/scores.md). ./play builds the
+# game alone: an install after it leaves the server out (OPTIONAL) rather than
+# stopping half-way.
 if(TARGET quintrel-scores)
-  install(TARGETS quintrel-scores RUNTIME DESTINATION bin)
+  install(TARGETS quintrel-scores RUNTIME DESTINATION bin OPTIONAL)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/scores.md DESTINATION share/doc/quintrel95)
 endif()
