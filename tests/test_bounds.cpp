@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/machine/backend.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/power.h"
@@ -276,6 +277,25 @@ TEST(LiveInput, AQuitGoesInBehindTheInputAlreadyQueued) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].first, EV_QUIT);
   EXPECT_LE(seen[0].second, 11);
+  // a live backend whose real time is ahead of the machine's clock (input
+  // from then on would be stamped 50): the quit goes in there too
+  seen.clear();
+  pc_reset();
+  pc_backend live{};
+  live.name = "late";
+  live.wait_until = [](int64_t) {};
+  live.now = [] { return (int64_t)50 * PC_SCRIPTTICK; };
+  live.timeofday = [] { return (uint32_t)0; };
+  live.calendar = [](struct tm *tm) { *tm = {}; };
+  pc_set_backend(live);
+  pc_set_host_hooks({nullptr, [](const pc_event &e, int64_t t) { seen.push_back({e.kind, t}); }});
+  pc_set_quit_hook([] {});
+  pc_wait_until(10 * PC_SCRIPTTICK);
+  pc_request_quit(0);
+  pc_wait_until(60 * PC_SCRIPTTICK);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, EV_QUIT);
+  EXPECT_EQ(seen[0].second, 50);
   pc_reset();
 }
 

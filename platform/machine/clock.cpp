@@ -90,9 +90,13 @@ static void deliver_due() {
   if (IN_ISR) return;
   if (pc_quit_asked()) {
     pc_event q;
-    // at the next 5 ms boundary, as input is, and behind what the player did
-    // before it: a machine running late has input queued ahead of its clock
-    q.tick = std::max((NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK, events_lastlive());
+    // at the next 5 ms boundary, as input is, and where a live backend's
+    // input would have gone at this moment: a machine running late has the
+    // player's input queued ahead of its clock, stamped by real time, and the
+    // quit comes behind it
+    int64_t at = NOW;
+    if (HAVE_BACKEND && BACKEND.now) at = std::max(at, BACKEND.now());
+    q.tick = std::max((at + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK, events_lastlive());
     q.kind = EV_QUIT;
     pc_post(q);
   }

@@ -1,6 +1,7 @@
 // The live clock (see sdlclock.h).
 #include "platform/sdl/sdlclock.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -11,8 +12,17 @@
 #include "platform/sound/sound.h"
 
 static std::chrono::steady_clock::time_point T0;
+// How far the machine may fall behind real time and still catch up: a
+// machine starved of the CPU for longer lets the rest go (DROPPED) and runs on
+// from where it is, so the player's input, stamped by this clock, never waits
+// more than this for the machine to reach it.
+static const int64_t LAGMAX = PC_PITHZ / 4;  // 250 ms
+static std::atomic<int64_t> DROPPED{0};  // PIT periods let go so
 
-void sdlclock_start() { T0 = std::chrono::steady_clock::now(); }
+void sdlclock_start() {
+  T0 = std::chrono::steady_clock::now();
+  DROPPED = 0;
+}
 
 int64_t sdl_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - T0).count();
@@ -22,7 +32,7 @@ int64_t sdl_ns() {
 // bits after two hours and eight minutes of play.
 int64_t sdl_now() {
   int64_t n = sdlreplay_time(pause_now(sdl_ns()));
-  return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000;
+  return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000 - DROPPED.load(std::memory_order_relaxed);
 }
 
 // On a still screen with nothing to hear, the machine sleeps from retrace to
@@ -34,7 +44,10 @@ void sdl_wait_until(int64_t t) {
   if (sdlreplay_on()) return sdlreplay_wait(t);
   pause_hold();
   int64_t now = sdl_now();
-  if (now >= t) return;
+  if (now >= t) {
+    if (now - t > LAGMAX) DROPPED += now - t - LAGMAX;
+    return;
+  }
   int64_t still = handover_stilluntil();
   if (still > t && sound_resting()) t = still;
   int64_t ns = (t - now) * 1000000000 / PC_PITHZ;

@@ -12,7 +12,8 @@ void sdlclock_start();
 // window's fitting and its pauses. Any thread.
 int64_t sdl_ns();
 // The machine's clock in PIT periods: real time, less the time the window
-// was hidden (a replay's: at its speed, less its pauses; sdlreplay.h). The
+// was hidden (a replay's: at its speed, less its pauses; sdlreplay.h), and
+// less what a machine starved of the CPU fell behind by over 250 ms. The
 // backend's `now`; called by the machine and by the input (sdlinput) to stamp
 // each event.
 int64_t sdl_now();
