@@ -1,7 +1,8 @@
 // One presented frame on each drawing path of the SDL window (960 x 720):
-// in software (our one-pass scaler into SDL's software renderer) and through
-// OpenGL where there is one, the whole screen new at every frame. Needs a
-// display; bench/run gives it an Xvfb.
+// in software (our one-pass scaler straight into the window's surface, only
+// the rows that changed shown) and through OpenGL where there is one, with
+// the whole screen new at every frame or one sprite moved. Needs a display;
+// bench/run gives it an Xvfb.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,9 @@ void present(benchmark::State &state, const char *driver) {
     int k = 0;
     bool whole = state.range(0) != 0;
     for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i / 320 + i % 7);
+    bool rows[200];  // what the hand-over tells the display thread
+    for (bool &r : rows) r = whole;
+    for (int y = 90; y < 106; y++) rows[y] = true;
     for (auto _ : state) {
       if (whole) {
         for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i + k);
@@ -65,9 +69,9 @@ void present(benchmark::State &state, const char *driver) {
         for (int r = 0; r < 16; r++) memset(&fb[(size_t)(y + r) * 320 + x], 200, 16);
       }
       k++;
-      sdldraw_frame(fb.data(), dac.data());
+      sdldraw_frame(fb.data(), dac.data(), rows);
       sdldraw_picture(dst);
-      SDL_RenderPresent(ren);
+      sdldraw_present();
     }
     sdldraw_stop();
   }

@@ -1,7 +1,8 @@
 // How the SDL window's picture is drawn: on a GPU, the screen as a texture
-// scaled nearest to a whole multiple and then linearly to the window; where
-// drawing is done in software, the same picture made in one pass of our own
-// (platform/sharpscale.*) and copied to the window as it is.
+// (only its rows that changed uploaded) scaled nearest to a whole multiple and
+// then linearly to the window; where drawing is done in software, the same
+// picture made in one pass of our own (platform/view/sharpscale.*) straight
+// into the window's surface, only the rows that changed made and shown.
 #pragma once
 #include <SDL.h>
 
@@ -16,10 +17,23 @@ bool sdldraw_nogpu();
 // the renderer to draw with. OpenGL on a software rasteriser is replaced by
 // SDL's software renderer (unless SDL_RENDER_DRIVER asks for a renderer).
 SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren);
-// Called by the display thread with each frame it is about to show.
-void sdldraw_frame(const uint8_t *fb, const uint8_t *dac);
+// Called by the display thread with each frame it is about to show; rows,
+// when given, says which rows of fb changed since the last frame (none of
+// the others did), else they are found by comparing. A new palette makes
+// every row new.
+void sdldraw_frame(const uint8_t *fb, const uint8_t *dac, const bool *rows = nullptr);
 // Called by the display thread at every draw: the last frame into dst, the
-// rest of the window black.
-void sdldraw_picture(const SDL_Rect &dst);
+// rest of the window black. Only what changed since the last draw is made
+// again, unless whole is set (an overlay over the picture, or one there at
+// the last draw) or the draw brings no new frame (the window exposed, a
+// shot) or the window or its picture's place changed.
+void sdldraw_picture(const SDL_Rect &dst, bool whole = false);
+// Shows what was drawn since the last present: in software, straight in the
+// window's surface, only the bands of rows drawn again (all of it after a
+// whole draw); else SDL_RenderPresent.
+void sdldraw_present();
+// The window's surface no longer holds the picture (the text screen drawn
+// there): the next draw makes all of it.
+void sdldraw_forget();
 // Lets go of the textures and the renderer (the benchmark, between renderers).
 void sdldraw_stop();

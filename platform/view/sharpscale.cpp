@@ -73,29 +73,43 @@ static void blendrow(const uint32_t *a, const uint32_t *b, uint32_t w, uint32_t 
   for (int x = 0; x < W; x++) out[x] = blend(a[x], b[x], w);
 }
 
-bool sharp_draw(const uint8_t *fb, const uint32_t *pal, uint32_t *out, int pitch, int *y0, int *y1) {
-  *y0 = H, *y1 = 0;
-  if (COLS.empty()) return false;
+// Output rows with no more than GAP unchanged rows between them are one band:
+// a band costs the window a copy of its own.
+static const int GAP = 8;
+
+int sharp_drawrows(const uint8_t *fb, const uint32_t *pal, const bool *rows, uint32_t *out, int pitch,
+                   sharp_band bands[SHARP_BANDS]) {
+  if (COLS.empty()) return 0;
   bool all = !LASTOK || memcmp(pal, LASTPAL, sizeof LASTPAL);
   bool dirty[200];
   for (int y = 0; y < 200; y++) {
-    dirty[y] = all || memcmp(fb + y * 320, LASTFB + y * 320, 320);
-    if (dirty[y]) hrow(fb + y * 320, pal, &HROWS[(size_t)y * W]);
+    const uint8_t *src = fb + y * 320;
+    dirty[y] = all || (rows ? rows[y] : memcmp(src, LASTFB + y * 320, 320) != 0);
+    if (!dirty[y]) continue;
+    hrow(src, pal, &HROWS[(size_t)y * W]);
+    memcpy(LASTFB + y * 320, src, 320);
   }
-  memcpy(LASTFB, fb, sizeof LASTFB);
   memcpy(LASTPAL, pal, sizeof LASTPAL);
   LASTOK = true;
+  int n = 0;
   for (int y = 0; y < H; y++) {
     const run &t = ROWS[y];
     if (!dirty[t.a] && !dirty[t.b]) continue;
-    if (y < *y0) *y0 = y;
-    *y1 = y + 1;
+    if (n && (y - bands[n - 1].y1 <= GAP || n == SHARP_BANDS)) bands[n - 1].y1 = y + 1;
+    else bands[n++] = sharp_band{y, y + 1};
     uint32_t *row = (uint32_t *)((uint8_t *)out + (size_t)y * pitch);
     const uint32_t *a = &HROWS[(size_t)t.a * W];
     if (t.w) blendrow(a, &HROWS[(size_t)t.b * W], t.w, row);
     else memcpy(row, a, (size_t)W * 4);
   }
-  return *y1 > *y0;
+  return n;
+}
+
+bool sharp_draw(const uint8_t *fb, const uint32_t *pal, uint32_t *out, int pitch, int *y0, int *y1) {
+  sharp_band b[SHARP_BANDS];
+  int n = sharp_drawrows(fb, pal, nullptr, out, pitch, b);
+  *y0 = n ? b[0].y0 : H, *y1 = n ? b[n - 1].y1 : 0;
+  return n > 0;
 }
 
 void sharp_forget() { LASTOK = false; }
