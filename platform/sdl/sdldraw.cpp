@@ -80,7 +80,10 @@ SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren) {
   SOFT = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && !strcmp(info.name, "software"));
   Uint32 wf = SDL_GetWindowPixelFormat(win);
   OUTFMT = wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888 ? wf : (Uint32)SDL_PIXELFORMAT_ARGB8888;
-  if (!SOFT) SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  if (!SOFT) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // (SHARP's linear one may be set from before)
+    SCREEN = SDL_CreateTexture(REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  }
   SCREENNEW = true;
   return ren;
 }
@@ -95,6 +98,9 @@ void sdldraw_stop() {
   NSHOW = 0;
   SCREENNEW = true;
   DRAWNIN = nullptr;
+  memset(FB, 0, sizeof FB);
+  memset(PAL, 0, sizeof PAL);  // (the next frame's palette is new: all of it drawn)
+  memset(NEWROWS, 0, sizeof NEWROWS);
   REN = nullptr;
   WIN = nullptr;
 }

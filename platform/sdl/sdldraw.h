@@ -35,5 +35,6 @@ void sdldraw_present();
 // The window's surface no longer holds the picture (the text screen drawn
 // there): the next draw makes all of it.
 void sdldraw_forget();
-// Lets go of the textures and the renderer (the benchmark, between renderers).
+// Lets go of the textures and the renderer and forgets the last frame (the
+// benchmark, between renderers; a test's whole redraw).
 void sdldraw_stop();
