@@ -141,7 +141,7 @@ std::vector<std::vector<uint32_t>> play(bool whole) {
   vram_reset();
   std::vector<std::vector<uint32_t>> out;
   static uint8_t fb[64000], dac[768];
-  static bool rows[200];
+  static row_span spans[200];
   for (const step &s : STEPS) {
     s.change();
     sdl_video_mode(s.mode);
@@ -155,10 +155,10 @@ std::vector<std::vector<uint32_t>> play(bool whole) {
         sdldraw_stop();
         sdldraw_start(sdl_window(), SDL_GetRenderer(sdl_window()));
         sdldraw_frame(screen(), DACNOW);
-        if (ask.fresh) handover_take(fb, dac, rows);
+        if (ask.fresh) handover_take(fb, dac, spans);
       } else if (ask.fresh) {
-        handover_take(fb, dac, rows);
-        sdldraw_frame(fb, dac, rows);
+        handover_take(fb, dac, spans);
+        sdldraw_frame(fb, dac, spans);
       }
     }
     sdlwindow_draw(nullptr);

@@ -25,7 +25,7 @@ static Uint32 OUTFMT;
 static uint8_t FB[64000];
 static uint32_t PAL[256];
 static bool DIRTY;            // a frame came that is not in the picture yet
-static bool NEWROWS[200];     // its rows that changed, since the last draw
+static row_span NEWSPANS[200];  // what changed in each row since the last draw
 static bool SCREENNEW = true; // GPU: SCREEN holds nothing yet
 // Software: what sharp_setup was last given, and the window's surface the
 // picture was last drawn into (straight, at DRAWNAT) or into OUT.
@@ -100,12 +100,12 @@ void sdldraw_stop() {
   DRAWNIN = nullptr;
   memset(FB, 0, sizeof FB);
   memset(PAL, 0, sizeof PAL);  // (the next frame's palette is new: all of it drawn)
-  memset(NEWROWS, 0, sizeof NEWROWS);
+  for (row_span &r : NEWSPANS) r = row_span{};
   REN = nullptr;
   WIN = nullptr;
 }
 
-void sdldraw_frame(const uint8_t *fb, const uint8_t *dac, const bool *rows) {
+void sdldraw_frame(const uint8_t *fb, const uint8_t *dac, const row_span *spans) {
   uint32_t pal[256];
   for (int i = 0; i < 256; i++)
     pal[i] = 0xFF000000u | (uint32_t)dac8(dac[i * 3]) << 16 | (uint32_t)dac8(dac[i * 3 + 1]) << 8 |
@@ -113,9 +113,10 @@ void sdldraw_frame(const uint8_t *fb, const uint8_t *dac, const bool *rows) {
   bool all = memcmp(pal, PAL, sizeof PAL) != 0;
   for (int y = 0; y < 200; y++) {
     const uint8_t *src = fb + y * 320;
-    if (!all && !(rows ? rows[y] : memcmp(src, FB + y * 320, 320) != 0)) continue;
-    memcpy(FB + y * 320, src, 320);
-    NEWROWS[y] = true;
+    row_span d = all ? span_all() : spans ? spans[y] : span_diff(src, FB + y * 320, 320);
+    if (!span_any(d)) continue;
+    memcpy(FB + y * 320 + d.x0, src + d.x0, d.x1 - d.x0);
+    NEWSPANS[y] = span_join(NEWSPANS[y], d);
   }
   memcpy(PAL, pal, sizeof PAL);
   DIRTY = true;
@@ -127,20 +128,21 @@ void sdldraw_forget() { DRAWNIN = nullptr; }
 // nearest to the whole multiple, and that linearly to the window.
 static void gpupicture(const SDL_Rect &dst) {
   for (int y0 = 0; y0 < 200;) {
-    if (!SCREENNEW && !NEWROWS[y0]) {
+    if (!SCREENNEW && !span_any(NEWSPANS[y0])) {
       y0++;
       continue;
     }
+    row_span cols = SCREENNEW ? span_all() : NEWSPANS[y0];
     int y1 = y0 + 1;
-    while (y1 < 200 && (SCREENNEW || NEWROWS[y1])) y1++;
-    SDL_Rect band{0, y0, 320, y1 - y0};
+    for (; y1 < 200 && (SCREENNEW || span_any(NEWSPANS[y1])); y1++) cols = span_join(cols, NEWSPANS[y1]);
+    SDL_Rect band{cols.x0, y0, cols.x1 - cols.x0, y1 - y0};
     void *pix;
     int pitch;
     if (SDL_LockTexture(SCREEN, &band, &pix, &pitch) == 0) {
       for (int y = y0; y < y1; y++) {
-        uint32_t *row = (uint32_t *)((uint8_t *)pix + (y - y0) * pitch);
-        for (int x = 0; x < 320; x++) row[x] = PAL[FB[y * 320 + x]];
-        NEWROWS[y] = false;
+        uint32_t *row = (uint32_t *)((uint8_t *)pix + (y - y0) * pitch) - cols.x0;
+        for (int x = cols.x0; x < cols.x1; x++) row[x] = PAL[FB[y * 320 + x]];
+        NEWSPANS[y] = row_span{};
       }
       SDL_UnlockTexture(SCREEN);
     }
@@ -203,16 +205,17 @@ static bool straightpicture(const SDL_Rect &dst, bool whole) {
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
   uint32_t *at = (uint32_t *)((uint8_t *)s->pixels + (size_t)dst.y * s->pitch) + dst.x;
   sharp_band b[SHARP_BANDS];
-  int n = sharp_drawrows(FB, PAL, NEWROWS, at, s->pitch, b);
+  int n = sharp_drawrows(FB, PAL, NEWSPANS, at, s->pitch, b);
   if (whole) bars(s, dst);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  memset(NEWROWS, 0, sizeof NEWROWS);
+  for (row_span &r : NEWSPANS) r = row_span{};
   DIRTY = false;
   DRAWNIN = s, DRAWNPIX = s->pixels, DRAWNW = s->w, DRAWNH = s->h, DRAWNAT = dst;
   STRAIGHT = true;
   SHOWALL = SHOWALL || whole || NSHOW + n > SHARP_BANDS;  // (two draws before a present: all)
   if (!SHOWALL)
-    for (int i = 0; i < n; i++) SHOW[NSHOW++] = SDL_Rect{dst.x, dst.y + b[i].y0, dst.w, b[i].y1 - b[i].y0};
+    for (int i = 0; i < n; i++)
+      SHOW[NSHOW++] = SDL_Rect{dst.x + b[i].x0, dst.y + b[i].y0, b[i].x1 - b[i].x0, b[i].y1 - b[i].y0};
   return true;
 }
 
@@ -235,10 +238,10 @@ static void texpicture(const SDL_Rect &dst) {
   int pitch;
   sharp_band b[SHARP_BANDS];
   if ((DIRTY || whole) && SDL_LockTexture(OUT, nullptr, &pix, &pitch) == 0) {
-    sharp_drawrows(FB, PAL, NEWROWS, (uint32_t *)pix, pitch, b);
+    sharp_drawrows(FB, PAL, NEWSPANS, (uint32_t *)pix, pitch, b);
     SDL_UnlockTexture(OUT);
   }
-  memset(NEWROWS, 0, sizeof NEWROWS);
+  for (row_span &r : NEWSPANS) r = row_span{};
   DIRTY = false;
   SDL_SetRenderDrawColor(REN, 0, 0, 0, 255);
   SDL_RenderClear(REN);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/view/rowspan.h"
+
 // No GPU to draw with here: a Linux without a render node (/dev/dri/renderD*),
 // where OpenGL could only be a software rasteriser. Called by the window
 // before it makes its renderer, which is then SDL's software one from the
@@ -17,11 +19,11 @@ bool sdldraw_nogpu();
 // the renderer to draw with. OpenGL on a software rasteriser is replaced by
 // SDL's software renderer (unless SDL_RENDER_DRIVER asks for a renderer).
 SDL_Renderer *sdldraw_start(SDL_Window *win, SDL_Renderer *ren);
-// Called by the display thread with each frame it is about to show; rows,
-// when given, says which rows of fb changed since the last frame (none of
-// the others did), else they are found by comparing. A new palette makes
-// every row new.
-void sdldraw_frame(const uint8_t *fb, const uint8_t *dac, const bool *rows = nullptr);
+// Called by the display thread with each frame it is about to show; spans,
+// when given, says which columns of each row of fb changed since the last
+// frame (nothing else did), else that is found by comparing. A new palette
+// makes all of it new.
+void sdldraw_frame(const uint8_t *fb, const uint8_t *dac, const row_span *spans = nullptr);
 // Called by the display thread at every draw: the last frame into dst, the
 // rest of the window black. Only what changed since the last draw is made
 // again, unless whole is set (an overlay over the picture, or one there at

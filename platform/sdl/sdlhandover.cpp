@@ -22,7 +22,8 @@ static int STILLS;
 static std::mutex LOCK;
 static std::condition_variable DONE;
 static uint8_t FB[64000], DAC[768];
-static bool NEWROWS[200], NEWALL;  // the rows not yet taken; all of them (a new palette)
+static row_span NEWSPANS[200];  // what changed in each row since the last take
+static bool NEWALL;  // all of it (a new palette)
 static bool FROMMEM;  // FB is the video memory's, as the record last left it (the machine's thread's)
 static uint64_t FRAMESEQ, SHOWNSEQ;
 static int WANTMODE = 3;
@@ -47,9 +48,9 @@ static void wake() {
 
 // Only the rows the video memory's record says were written are compared
 // with the last screen handed over (all of them for a copy of the screen, as
-// a replay's last one is, and for the screen after such a copy); the rows
-// that differ are copied and kept for the display thread, and a new palette
-// makes every row new.
+// a replay's last one is, and for the screen after such a copy); what
+// differs in each, from its first changed column to its last, is copied and
+// kept for the display thread, and a new palette makes all of it new.
 void sdl_present(const uint8_t *fb, const uint8_t *dac) {
   int64_t now = pc_now();
   RETRACEEVERY = RETRACEAT && now > RETRACEAT ? now - RETRACEAT : 0;
@@ -65,9 +66,11 @@ void sdl_present(const uint8_t *fb, const uint8_t *dac) {
     bool any = all;
     for (int y = 0; y < 200; y++) {
       const uint8_t *row = fb + y * 320;
-      if (!all && !(maybe[y] && memcmp(row, FB + y * 320, 320))) continue;
-      memcpy(FB + y * 320, row, 320);
-      NEWROWS[y] = any = true;
+      row_span d = all ? span_all() : maybe[y] ? span_diff(row, FB + y * 320, 320) : row_span{};
+      if (!span_any(d)) continue;
+      memcpy(FB + y * 320 + d.x0, row + d.x0, d.x1 - d.x0);
+      NEWSPANS[y] = span_join(NEWSPANS[y], d);
+      any = true;
     }
     if (!any) {  // nothing new
       STILLS++;
@@ -144,12 +147,13 @@ handover_ask handover_look() {
   return a;
 }
 
-void handover_take(uint8_t *fb, uint8_t *dac, bool rows[200]) {
+void handover_take(uint8_t *fb, uint8_t *dac, row_span spans[200]) {
   std::lock_guard<std::mutex> g(LOCK);
   for (int y = 0; y < 200; y++) {
-    rows[y] = NEWROWS[y] || NEWALL;
-    if (NEWROWS[y]) memcpy(fb + y * 320, FB + y * 320, 320);
-    NEWROWS[y] = false;
+    row_span &s = NEWSPANS[y];
+    if (span_any(s)) memcpy(fb + y * 320 + s.x0, FB + y * 320 + s.x0, s.x1 - s.x0);
+    spans[y] = NEWALL ? span_all() : s;
+    s = row_span{};
   }
   NEWALL = false;
   memcpy(dac, DAC, sizeof DAC);
