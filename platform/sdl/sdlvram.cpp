@@ -18,7 +18,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// What the kernel's headers of 6.7 add, where the system's are older.
+// What the kernel's headers of 5.11 and 6.7 add, where the system's are older.
+#ifndef UFFD_USER_MODE_ONLY
+#define UFFD_USER_MODE_ONLY 1
+#endif
 namespace {
 struct page_region {
   uint64_t start, end, categories;
