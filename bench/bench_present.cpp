@@ -1,7 +1,8 @@
 // One presented frame on each drawing path of the SDL window (960 x 720):
-// in software (our one-pass scaler into SDL's software renderer) and through
-// OpenGL where there is one, the whole screen new at every frame. Needs a
-// display; bench/run gives it an Xvfb.
+// in software (our one-pass scaler straight into the window's surface, only
+// the rows that changed shown) and through OpenGL where there is one, with
+// the whole screen new at every frame or one sprite moved. Needs a display;
+// bench/run gives it an Xvfb.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/pc.h"
 #include "platform/sdl/sdldraw.h"
+#include "platform/sdl/sdlhandover.h"
 #include "platform/view/sharpscale.h"
 
 namespace {
@@ -56,6 +59,8 @@ void present(benchmark::State &state, const char *driver) {
     int k = 0;
     bool whole = state.range(0) != 0;
     for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i / 320 + i % 7);
+    row_span spans[200];  // what the hand-over tells the display thread
+    for (row_span &r : spans) r = whole ? span_all() : row_span{};
     for (auto _ : state) {
       if (whole) {
         for (size_t i = 0; i < fb.size(); i++) fb[i] = (uint8_t)(i + k);
@@ -63,11 +68,12 @@ void present(benchmark::State &state, const char *driver) {
         int x = 10 + k % 280, y = 90;
         for (int r = 0; r < 16; r++) memset(&fb[(size_t)(y + r) * 320 + x - 1], 0, 17);
         for (int r = 0; r < 16; r++) memset(&fb[(size_t)(y + r) * 320 + x], 200, 16);
+        for (int r = 0; r < 16; r++) spans[y + r] = row_span{(uint16_t)(x - 1), (uint16_t)(x + 16)};
       }
       k++;
-      sdldraw_frame(fb.data(), dac.data());
+      sdldraw_frame(fb.data(), dac.data(), spans);
       sdldraw_picture(dst);
-      SDL_RenderPresent(ren);
+      sdldraw_present();
     }
     sdldraw_stop();
   }
@@ -76,6 +82,39 @@ void present(benchmark::State &state, const char *driver) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   unsetenv("SDL_RENDER_DRIVER");
 }
+// The machine's side of a retrace with one 16 x 16 sprite moved: the hand-over
+// of the video memory, whose record of written pages says which rows to
+// compare (state.range(0) 1), or of a copy of it, every row compared (0); and
+// the display thread's take. One thread here: in the live process the
+// record's re-protection also stops the other threads' processors a moment.
+void BM_HandOver(benchmark::State &state) {
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+    state.SkipWithError("no SDL events");
+    return;
+  }
+  handover_start();
+  static uint8_t copy[64000], fb[64000], dac[768];
+  static row_span spans[200];
+  uint8_t *vram = MEM + 0xA0000;
+  for (int i = 0; i < 64000; i++) vram[i] = (uint8_t)(i / 320 + i % 7);
+  int k = 0;
+  for (auto _ : state) {
+    int x = 10 + k++ % 280, y = 90;
+    for (int r = 0; r < 16; r++) memset(vram + (y + r) * 320 + x - 1, 0, 17);
+    for (int r = 0; r < 16; r++) memset(vram + (y + r) * 320 + x, 200, 16);
+    if (state.range(0)) {
+      sdl_present(vram, dac);
+    } else {
+      memcpy(copy, vram, sizeof copy);
+      sdl_present(copy, dac);
+    }
+    handover_take(fb, dac, spans);
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+BENCHMARK(BM_HandOver)->Arg(1)->Arg(0)->ArgName("record")->Unit(benchmark::kMicrosecond);
+
 void BM_PresentSoftware(benchmark::State &state) { present(state, "software"); }
 void BM_PresentOpenGL(benchmark::State &state) { present(state, "opengl"); }
 BENCHMARK(BM_PresentSoftware)->Arg(1)->Arg(0)->ArgName("wholescreen")->Unit(benchmark::kMicrosecond);

@@ -109,3 +109,62 @@ TEST(SharpScale, RemakesOnlyWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changes at the screen's edges and inside, given as the hand-over's spans or
+// found by comparing, remake the picture a fresh whole draw gives, pixel for
+// pixel, at sizes that replicate, blend either way or shrink; and every pixel
+// a draw writes lies inside one of the bands it returns.
+TEST(SharpScale, ChangedSpansRemakeTheWholePicture) {
+  struct change {
+    int x, y, w, h, dx;  // each row's w pixels from x + dx a row further on
+  };
+  const change CHANGES[] = {{0, 0, 1, 1, 0},     {319, 199, 1, 1, 0}, {0, 100, 320, 1, 0}, {150, 0, 16, 200, 0},
+                            {100, 90, 16, 16, 0}, {318, 50, 2, 3, 0},  {5, 197, 3, 3, 0},  {10, 40, 4, 8, 40},
+                            {300, 20, 4, 8, -40}};
+  const int SIZES[][2] = {{960, 720}, {640, 400}, {701, 533}, {1440, 1080}, {320, 240}, {333, 250}};
+  uint32_t pal[256];
+  for (int i = 0; i < 256; i++) pal[i] = 0xFF000000u | (uint32_t)(i * 37 & 255) << 16 | (uint32_t)(i * 11 & 255) << 8 | (uint32_t)i;
+  for (auto &sz : SIZES) {
+    const int w = sz[0], h = sz[1];
+    for (bool given : {true, false}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h << (given ? ", spans given" : ", compared"));
+      std::vector<uint8_t> fb(64000);
+      for (int i = 0; i < 64000; i++) fb[i] = (uint8_t)(i * 7 % 251);
+      std::vector<uint32_t> out((size_t)w * h), fresh((size_t)w * h);
+      sharp_setup(w, h);
+      sharp_band b[SHARP_BANDS];
+      sharp_drawrows(fb.data(), pal, nullptr, out.data(), w * 4, b);
+      int k = 0;
+      for (const change &c : CHANGES) {
+        SCOPED_TRACE(testing::Message() << "change at " << c.x << ", " << c.y);
+        row_span spans[200];
+        for (int y = c.y; y < c.y + c.h; y++) {
+          int x0 = c.x + (y - c.y) * c.dx;
+          for (int x = x0; x < x0 + c.w; x++) fb[y * 320 + x] = (uint8_t)(fb[y * 320 + x] + 1 + k);
+          spans[y] = row_span{(uint16_t)x0, (uint16_t)(x0 + c.w)};
+        }
+        k++;
+        std::vector<uint32_t> before = out;
+        int n = sharp_drawrows(fb.data(), pal, given ? spans : nullptr, out.data(), w * 4, b);
+        ASSERT_GE(n, 1);
+        for (int y = 0; y < h; y++)
+          for (int x = 0; x < w; x++) {
+            size_t i = (size_t)y * w + x;
+            if (out[i] == before[i]) continue;
+            bool inside = false;
+            for (int j = 0; j < n; j++) inside |= y >= b[j].y0 && y < b[j].y1 && x >= b[j].x0 && x < b[j].x1;
+            ASSERT_TRUE(inside) << "pixel " << x << ", " << y << " changed outside the bands";
+          }
+      }
+      // what the partial draws left equals a whole draw of the last screen
+      std::vector<uint32_t> kept = out;
+      sharp_setup(w, h);
+      sharp_drawrows(fb.data(), pal, nullptr, fresh.data(), w * 4, b);
+      ASSERT_EQ(kept, fresh);
+    }
+  }
+}
+
+}  // namespace

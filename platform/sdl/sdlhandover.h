@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/view/rowspan.h"
+
 // Called by sdl_start on the main thread: registers the wake event.
 void handover_start();
 // True for the wake event (it carries nothing; the display thread gives
@@ -16,6 +18,8 @@ bool handover_woke(const SDL_Event &e);
 
 // ---- the machine's thread: the backend's entries
 // `present`: a copy of the screen at a retrace; one like the last is none.
+// Where fb is the video memory itself, only the rows its record says were
+// written are looked at (sdlvram.h).
 void sdl_present(const uint8_t *fb, const uint8_t *dac);
 // While the screen has stood still for two retraces: the machine's time of
 // the next retrace, when it may change at the earliest; 0 while it moves or
@@ -46,8 +50,11 @@ struct handover_ask {
 };
 // Called by the monitor first at every round; takes nothing yet.
 handover_ask handover_look();
-// Called by the monitor when it shows a fresh screen: copies it out.
-void handover_take(uint8_t *fb, uint8_t *dac);
+// Called by the monitor when it shows a fresh screen: what changed in each
+// row of fb since the last take is copied in (fb keeps the rest from then)
+// and its columns set in spans, all of it after a palette change; the
+// palette to dac.
+void handover_take(uint8_t *fb, uint8_t *dac, row_span spans[200]);
 // The same for a fresh text screen (4000 bytes) and its cursor.
 void handover_taketext(uint8_t *cells, int *cursor);
 // Called by the monitor once the shot asked for is written: the machine's

@@ -24,6 +24,7 @@ static int64_t WAKEAT;  // a frame waits to be shown then (sdl_ns); 0: none
 // machine is done.
 static bool monitor() {
   static uint8_t fb[64000], dac[768], text[4000];
+  static row_span spans[200];
   handover_ask ask = handover_look();
   if (ask.quit) return false;
   if (ask.gone) return true;  // nothing left to draw on
@@ -39,8 +40,8 @@ static bool monitor() {
   int64_t issued = sdl_ns();
   if (ask.fresh && ask.shot.empty() && (WAKEAT = sdlpace_wait(issued))) return true;
   if (ask.fresh) {
-    handover_take(fb, dac);
-    sdldraw_frame(fb, dac);
+    handover_take(fb, dac, spans);
+    sdldraw_frame(fb, dac, spans);
   }
   if ((ask.fresh || !ask.shot.empty()) && sdlwindow_draw(ask.shot.empty() ? nullptr : ask.shot.c_str()))
     sdlpace_shown(issued, sdl_ns());

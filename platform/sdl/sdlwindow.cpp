@@ -59,6 +59,7 @@ void sdlwindow_mode(int mode, bool text) {
   if (mode == SHOWNMODE && text == TEXTON) return;
   SHOWNMODE = mode;
   TEXTON = text;
+  sdldraw_forget();  // a window shown again holds nothing of the picture
   if (mode == 0x13 || text) SDL_ShowWindow(WIN);
   else SDL_HideWindow(WIN);  // back to text mode: the window goes
 }
@@ -97,16 +98,27 @@ void sdl_screenrect(SDL_Rect *r) {
   r->x = v.x, r->y = v.y, r->w = v.w, r->h = v.h;
 }
 
+// The picture is drawn whole while something is drawn over it (the options
+// screen, a replay's line) and once more after, to leave nothing of it, and
+// after the text screen or the window's showing again.
+static bool OVERLAID;  // the last draw had something over the picture, or was the text screen
+
 bool sdlwindow_draw(const char *shot) {
   if (SHOWNMODE != 0x13 && !TEXTON) return false;
   SDL_Rect dst;
   sdl_screenrect(&dst);
-  if (TEXTON) sdltext_picture(REN, dst);
-  else sdldraw_picture(dst);
+  bool over = sdloptions_on() || sdlreplay_on();
+  if (TEXTON) {
+    sdltext_picture(REN, dst);
+    sdldraw_forget();
+  } else {
+    sdldraw_picture(dst, over || OVERLAID || shot);
+  }
+  OVERLAID = over || TEXTON;
   sdlreplay_overlay(REN, dst);
   sdloptions_overlay(REN, dst);
   if (shot) sdlshot_write(REN, shot);
-  SDL_RenderPresent(REN);
+  sdldraw_present();
   sdlpace_log();
   return true;
 }
