@@ -83,17 +83,15 @@ void present(benchmark::State &state, const char *driver) {
   unsetenv("SDL_RENDER_DRIVER");
 }
 // The machine's side of a retrace with one 16 x 16 sprite moved: the hand-over
-// of the video memory, whose record of written pages says which rows to
-// compare (state.range(0) 1), or of a copy of it, every row compared (0); and
-// the display thread's take. One thread here: in the live process the
-// record's re-protection also stops the other threads' processors a moment.
+// of the screen, every row compared with the last, and the display thread's
+// take.
 void BM_HandOver(benchmark::State &state) {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
     state.SkipWithError("no SDL events");
     return;
   }
   handover_start();
-  static uint8_t copy[64000], fb[64000], dac[768];
+  static uint8_t fb[64000], dac[768];
   static row_span spans[200];
   uint8_t *vram = MEM + 0xA0000;
   for (int i = 0; i < 64000; i++) vram[i] = (uint8_t)(i / 320 + i % 7);
@@ -102,18 +100,13 @@ void BM_HandOver(benchmark::State &state) {
     int x = 10 + k++ % 280, y = 90;
     for (int r = 0; r < 16; r++) memset(vram + (y + r) * 320 + x - 1, 0, 17);
     for (int r = 0; r < 16; r++) memset(vram + (y + r) * 320 + x, 200, 16);
-    if (state.range(0)) {
-      sdl_present(vram, dac);
-    } else {
-      memcpy(copy, vram, sizeof copy);
-      sdl_present(copy, dac);
-    }
+    sdl_present(vram, dac);
     handover_take(fb, dac, spans);
   }
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
-BENCHMARK(BM_HandOver)->Arg(1)->Arg(0)->ArgName("record")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOver)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentSoftware(benchmark::State &state) { present(state, "software"); }
 void BM_PresentOpenGL(benchmark::State &state) { present(state, "opengl"); }

@@ -1,7 +1,7 @@
 // The window's picture, shown a few changed rows at a time, is the picture a
 // whole redraw shows. A script of frames is played twice on a virtual X
 // display through the window's own path (the program's writes into the video
-// memory, the hand-over with its record of the rows written, the draw and its
+// memory, the hand-over with its compare of the rows, the draw and its
 // present): once as the live window plays it, once drawn whole at every step
 // from a fresh start. After each step what the X server shows in the window
 // is read back and the two must match pixel for pixel: a row left out of a
@@ -26,7 +26,6 @@
 #include "platform/pc.h"
 #include "platform/sdl/sdldraw.h"
 #include "platform/sdl/sdlhandover.h"
-#include "platform/sdl/sdlvram.h"
 #include "platform/sdl/sdlwindow.h"
 #include "tests/xserver.h"
 
@@ -138,7 +137,6 @@ std::vector<std::vector<uint32_t>> play(bool whole) {
   for (int i = 0; i < 768; i++) DACNOW[i] = (uint8_t)((i * 7) % 64);
   PCOPT.scaling = PCOPT.aspect = 0;
   resize(640, 400);
-  vram_reset();
   std::vector<std::vector<uint32_t>> out;
   static uint8_t fb[64000], dac[768];
   static row_span spans[200];

@@ -4,10 +4,7 @@
 #include "platform/pc.h"
 #include "platform/machine/machine.h"
 
-// On a page boundary of the host, so that the screen's 64 KiB at A000h are 16
-// whole pages of it: a live window keeps its record of the rows the program
-// wrote from their write bits.
-alignas(4096) uint8_t MEM[PC_MEMSIZE];
+uint8_t MEM[PC_MEMSIZE];
 
 // Allocated blocks, linear start -> length in bytes (rounded to paragraphs).
 static std::map<uint32_t, uint32_t> HEAP;

@@ -9,7 +9,6 @@
 
 #include "platform/machine/clock.h"
 #include "platform/pc.h"
-#include "platform/sdl/sdlvram.h"
 #include "platform/sdl/sdlx11.h"
 
 static uint32_t WAKE;  // SDL user event that wakes the main thread
@@ -24,7 +23,6 @@ static std::condition_variable DONE;
 static uint8_t FB[64000], DAC[768];
 static row_span NEWSPANS[200];  // what changed in each row since the last take
 static bool NEWALL;  // all of it (a new palette)
-static bool FROMMEM;  // FB is the video memory's, as the record last left it (the machine's thread's)
 static uint64_t FRAMESEQ, SHOWNSEQ;
 static int WANTMODE = 3;
 static uint8_t TEXT[4000];
@@ -46,27 +44,23 @@ static void wake() {
 
 // ---- the machine's thread
 
-// Only the rows the video memory's record says were written are compared
-// with the last screen handed over (all of them for a copy of the screen, as
-// a replay's last one is, and for the screen after such a copy); what
-// differs in each, from its first changed column to its last, is copied and
-// kept for the display thread, and a new palette makes all of it new.
+// Each row is compared with the last screen handed over; what differs in
+// each, from its first changed column to its last, is copied and kept for
+// the display thread, and a new palette makes all of it new. (A record of the
+// pages the program wrote, from the host's write-protect bits, was measured
+// dearer than this compare: re-protecting them at each retrace flushes every
+// thread's TLB.)
 void sdl_present(const uint8_t *fb, const uint8_t *dac) {
   int64_t now = pc_now();
   RETRACEEVERY = RETRACEAT && now > RETRACEAT ? now - RETRACEAT : 0;
   RETRACEAT = now;
-  bool maybe[200];
-  bool mem = fb == MEM + 0xA0000;
-  if (!vram_written(maybe) || !mem || !FROMMEM)
-    for (bool &m : maybe) m = true;
-  FROMMEM = mem;
   {
     std::lock_guard<std::mutex> g(LOCK);
     bool all = !FRAMESEQ || memcmp(dac, DAC, 768);
     bool any = all;
     for (int y = 0; y < 200; y++) {
       const uint8_t *row = fb + y * 320;
-      row_span d = all ? span_all() : maybe[y] ? span_diff(row, FB + y * 320, 320) : row_span{};
+      row_span d = all ? span_all() : span_diff(row, FB + y * 320, 320);
       if (!span_any(d)) continue;
       memcpy(FB + y * 320 + d.x0, row + d.x0, d.x1 - d.x0);
       NEWSPANS[y] = span_join(NEWSPANS[y], d);

@@ -18,8 +18,6 @@ bool handover_woke(const SDL_Event &e);
 
 // ---- the machine's thread: the backend's entries
 // `present`: a copy of the screen at a retrace; one like the last is none.
-// Where fb is the video memory itself, only the rows its record says were
-// written are looked at (sdlvram.h).
 void sdl_present(const uint8_t *fb, const uint8_t *dac);
 // While the screen has stood still for two retraces: the machine's time of
 // the next retrace, when it may change at the earliest; 0 while it moves or
