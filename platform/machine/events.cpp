@@ -11,6 +11,10 @@
 #include "platform/machine/outfile.h"
 
 static std::deque<pc_event> EVENTS;  // kept in tick order
+// How many queued events are presses (EV_DOWN) and how many are releases held
+// for a poll (held >= 0), so that a poll of the buttons, made many times a
+// second, looks through the queue only when a held release is there.
+static int64_t DOWNS, HELDS;
 static void (*DUMP_HOOK)(FILE *);
 static void (*QUIT_HOOK)();
 static bool QUITTING;
@@ -28,7 +32,14 @@ static const int64_t HOLDTICKS = 20;
 static int64_t LIVE_DOWN = INT64_MIN / 2;  // the tick the last live press went in at
 static int64_t POLLS, DOWNPOLLS;  // polls of the buttons; their number as the last press was applied
 
+// Every event goes into the queue and out of it through these two.
+static void counted(const pc_event &e, int by) {
+  if (e.kind == EV_DOWN) DOWNS += by;
+  if (e.held >= 0) HELDS += by;
+}
+
 void pc_post(const pc_event &e) {
+  counted(e, 1);
   auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
                              [](int64_t t, const pc_event &x) { return t < x.tick; });
   EVENTS.insert(it, e);
@@ -36,8 +47,7 @@ void pc_post(const pc_event &e) {
 
 // Whether the last press has been applied and a poll has read it since.
 static bool pressread() {
-  bool queued = std::any_of(EVENTS.begin(), EVENTS.end(), [](const pc_event &x) { return x.kind == EV_DOWN; });
-  return !queued && POLLS > DOWNPOLLS;
+  return DOWNS == 0 && POLLS > DOWNPOLLS;
 }
 
 void pc_post_live(pc_event e) {
@@ -60,6 +70,7 @@ void pc_post_live(pc_event e) {
 
 void events_polled() {
   POLLS++;
+  if (HELDS == 0) return;  // what the search below finds is a press or nothing
   auto it = std::find_if(EVENTS.begin(), EVENTS.end(),
                          [](const pc_event &x) { return x.kind == EV_DOWN || x.held >= 0; });
   if (it == EVENTS.end() || it->kind == EV_DOWN || POLLS <= DOWNPOLLS) return;
@@ -68,6 +79,7 @@ void events_polled() {
   int64_t next = pc_now() / PC_SCRIPTTICK + 1;
   int64_t sooner = it->tick - std::max(it->held, next);
   it->held = -1;
+  HELDS--;
   if (sooner <= 0) return;  // it is due already
   std::vector<pc_event> moved;
   for (auto i = it; i != EVENTS.end();) {
@@ -76,6 +88,7 @@ void events_polled() {
       continue;
     }
     moved.push_back(*i);
+    counted(*i, -1);
     i = EVENTS.erase(i);
   }
   for (pc_event &e : moved) {
@@ -90,6 +103,7 @@ void events_polled() {
 void pc_post_all(std::vector<pc_event> events) {
   std::stable_sort(events.begin(), events.end(),
                    [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
+  for (const pc_event &e : events) counted(e, 1);
   std::deque<pc_event> merged;
   std::merge(EVENTS.begin(), EVENTS.end(), events.begin(), events.end(), std::back_inserter(merged),
              [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
@@ -149,6 +163,7 @@ int64_t events_next() {
 void events_apply_next() {
   pc_event e = EVENTS.front();
   EVENTS.pop_front();
+  counted(e, -1);
   apply_event(e);
 }
 
@@ -160,6 +175,7 @@ void pc_set_host_hooks(const pc_hosthooks &h) { HOSTHOOKS = h; }
 
 void events_reset() {
   EVENTS.clear();
+  DOWNS = HELDS = 0;
   LIVE_BUTTON = LIVE_DOWN = INT64_MIN / 2;
   POLLS = DOWNPOLLS = 0;
   DUMP_HOOK = nullptr;
