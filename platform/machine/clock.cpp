@@ -83,17 +83,10 @@ static int64_t next_due(bool waking) {
   return t;
 }
 
-// Handles, in time order, everything that fell due up to NOW. At one moment
-// input comes first, then the retrace, then the timer interrupt, so the tick
-// that follows an input event sees it.
-static void deliver_due() {
-  if (IN_ISR) return;
-  if (pc_quit_asked()) {
-    pc_event q;
-    q.tick = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;  // at the next 5 ms boundary, as input is
-    q.kind = EV_QUIT;
-    pc_post(q);
-  }
+// Handles, in time order, everything that fell due up to NOW, at least one
+// thing being due. At one moment input comes first, then the retrace, then
+// the timer interrupt, so the tick that follows an input event sees it.
+static void deliver_all() {
   for (;;) {
     int64_t t = next_due(false);
     if (t > NOW) break;
@@ -113,6 +106,24 @@ static void deliver_due() {
   if (IRQ0_PENDING && IFLAG) deliver_irq0();
   tell_clockusers(NOW);
   check_limit();
+}
+
+// What fell due up to NOW, at every contact point and wait. Most contact
+// points come between two waits, with nothing due and the clock users told:
+// they are answered without the loop.
+static inline void deliver_due() {
+  if (IN_ISR) return;
+  if (pc_quit_asked()) {
+    pc_event q;
+    q.tick = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;  // at the next 5 ms boundary, as input is
+    q.kind = EV_QUIT;
+    pc_post(q);
+  }
+  if (std::min(std::min(RET_NEXT, IRQ0_NEXT), EVENTS_AT) > NOW && !(IRQ0_PENDING && IFLAG) &&
+      NOW <= CLOCKUSERS_AT)
+    check_limit();
+  else
+    deliver_all();
 }
 
 // The machine's clock moves only inside waits, live as well as headless: a

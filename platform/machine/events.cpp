@@ -15,6 +15,10 @@ static std::deque<pc_event> EVENTS;  // kept in tick order
 // for a poll (held >= 0), so that a poll of the buttons, made many times a
 // second, looks through the queue only when a held release is there.
 static int64_t DOWNS, HELDS;
+
+int64_t EVENTS_AT = INT64_MAX;
+// Called after every change of the queue.
+static void refront() { EVENTS_AT = EVENTS.empty() ? INT64_MAX : EVENTS.front().tick * PC_SCRIPTTICK; }
 static void (*DUMP_HOOK)(FILE *);
 static void (*QUIT_HOOK)();
 static bool QUITTING;
@@ -43,6 +47,7 @@ void pc_post(const pc_event &e) {
   auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
                              [](int64_t t, const pc_event &x) { return t < x.tick; });
   EVENTS.insert(it, e);
+  refront();
 }
 
 // Whether the last press has been applied and a poll has read it since.
@@ -91,6 +96,7 @@ void events_polled() {
     counted(*i, -1);
     i = EVENTS.erase(i);
   }
+  refront();
   for (pc_event &e : moved) {
     e.tick = std::max(e.tick - sooner, next);
     if (e.held >= 0) e.held = std::max(e.held - sooner, next);
@@ -108,6 +114,7 @@ void pc_post_all(std::vector<pc_event> events) {
   std::merge(EVENTS.begin(), EVENTS.end(), events.begin(), events.end(), std::back_inserter(merged),
              [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
   EVENTS.swap(merged);
+  refront();
 }
 
 void pc_dump(FILE *f) {
@@ -155,14 +162,12 @@ static void apply_event(const pc_event &e) {
   }
 }
 
-int64_t events_next() {
-  if (EVENTS.empty()) return INT64_MAX;
-  return std::max<int64_t>(EVENTS.front().tick * PC_SCRIPTTICK, NOW);
-}
+int64_t events_next() { return EVENTS_AT == INT64_MAX ? INT64_MAX : std::max(EVENTS_AT, NOW); }
 
 void events_apply_next() {
   pc_event e = EVENTS.front();
   EVENTS.pop_front();
+  refront();
   counted(e, -1);
   apply_event(e);
 }
@@ -175,6 +180,7 @@ void pc_set_host_hooks(const pc_hosthooks &h) { HOSTHOOKS = h; }
 
 void events_reset() {
   EVENTS.clear();
+  refront();
   DOWNS = HELDS = 0;
   LIVE_BUTTON = LIVE_DOWN = INT64_MIN / 2;
   POLLS = DOWNPOLLS = 0;

@@ -32,6 +32,7 @@ extern pc_backend BACKEND;
 extern bool HAVE_BACKEND;
 
 // ---- the event queue (events.cpp)
+extern int64_t EVENTS_AT;  // the first queued event's tick as machine time (INT64_MAX: none), kept by events.cpp
 int64_t events_next();  // when the first queued event falls due (INT64_MAX: none)
 void events_apply_next();  // takes the first queued event and applies it
 bool events_empty();
