@@ -17,7 +17,7 @@ static std::deque<pc_event> EVENTS;  // kept in tick order
 static int64_t DOWNS, HELDS;
 
 int64_t EVENTS_AT = INT64_MAX;
-// Called after every change of the queue.
+// Called after every change of the queue's front.
 static void refront() { EVENTS_AT = EVENTS.empty() ? INT64_MAX : EVENTS.front().tick * PC_SCRIPTTICK; }
 static void (*DUMP_HOOK)(FILE *);
 static void (*QUIT_HOOK)();
@@ -36,7 +36,7 @@ static const int64_t HOLDTICKS = 20;
 static int64_t LIVE_DOWN = INT64_MIN / 2;  // the tick the last live press went in at
 static int64_t POLLS, DOWNPOLLS;  // polls of the buttons; their number as the last press was applied
 
-// Every event goes into the queue and out of it through these two.
+// Told of every event that goes into the queue (by 1) or out of it (by -1).
 static void counted(const pc_event &e, int by) {
   if (e.kind == EV_DOWN) DOWNS += by;
   if (e.held >= 0) HELDS += by;
