@@ -108,17 +108,20 @@ static void deliver_all() {
   check_limit();
 }
 
+// A quit the host asked for goes in at the next 5 ms boundary, as input does.
+static void post_quit() {
+  pc_event q;
+  q.tick = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
+  q.kind = EV_QUIT;
+  pc_post(q);
+}
+
 // What fell due up to NOW, at every contact point and wait. Most contact
 // points come between two waits, with nothing due and the clock users told:
 // they are answered without the loop.
 static inline void deliver_due() {
   if (IN_ISR) return;
-  if (pc_quit_asked()) {
-    pc_event q;
-    q.tick = (NOW + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;  // at the next 5 ms boundary, as input is
-    q.kind = EV_QUIT;
-    pc_post(q);
-  }
+  if (pc_quit_asked()) post_quit();
   if (std::min(std::min(RET_NEXT, IRQ0_NEXT), EVENTS_AT) > NOW && !(IRQ0_PENDING && IFLAG) &&
       NOW <= CLOCKUSERS_AT)
     check_limit();
@@ -151,20 +154,25 @@ static void stalled(const char *what, int port) {
   pc_exit(4);
 }
 
-static void contact(const char *what, int port) {
+// Headless, a wait that forgot hlt() never ends: the watchdog stops it after
+// very many polls, or after 10 s of the host's time with the clock standing
+// still (a slow loop polls less often). Called at the first poll without time
+// passing, at every 256th and past the limit: the host's clock is read only then.
+static void watch(const char *what, int port) {
+  static std::chrono::steady_clock::time_point since;
+  if (POLLS == 1) since = std::chrono::steady_clock::now();
+  bool stuck = POLLS > PC_POLL_LIMIT;
+  if (!stuck && (POLLS & 0xFF) == 0)
+    stuck = std::chrono::steady_clock::now() - since > std::chrono::milliseconds(PC_STALL_MS);
+  if (stuck && !pc_live()) stalled(what, port);
+}
+
+static inline void contact(const char *what, int port) {
   int64_t before = NOW;
   sync_time();
   if (HAVE_BACKEND && BACKEND.poll) BACKEND.poll();
   if (NOW == before) {
-    // Headless, a wait that forgot hlt() never ends: stop it after very many
-    // polls, or after 10 s of the host's time with the clock standing still
-    // (a slow loop polls less often).
-    static std::chrono::steady_clock::time_point since;
-    if (++POLLS == 1) since = std::chrono::steady_clock::now();
-    bool stuck = POLLS > PC_POLL_LIMIT;
-    if (!stuck && (POLLS & 0xFF) == 0)
-      stuck = std::chrono::steady_clock::now() - since > std::chrono::milliseconds(PC_STALL_MS);
-    if (stuck && !pc_live()) stalled(what, port);
+    if ((++POLLS & 0xFF) <= 1 || POLLS > PC_POLL_LIMIT) watch(what, port);
   } else {
     POLLS = 0;
   }
