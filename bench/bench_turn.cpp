@@ -81,4 +81,22 @@ static void BM_FireFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_FireFrame)->Unit(benchmark::kMicrosecond);
 
+// A contact point with nothing due, as most are: a write of the DAC's index
+// and a read of the input status, the fades' and the retrace waits' accesses.
+// The watchdog is held off, as no time passes here.
+static void BM_PortAccess(benchmark::State &state) {
+  setupgame();
+  uint64_t limit = PC_POLL_LIMIT;
+  int64_t stall = PC_STALL_MS;
+  PC_POLL_LIMIT = UINT64_MAX;
+  PC_STALL_MS = 1000000000;  // 11 days
+  for (auto _ : state) {
+    outportb(0x3C8, 0);
+    benchmark::DoNotOptimize(inportb(0x3DA));
+  }
+  PC_POLL_LIMIT = limit;
+  PC_STALL_MS = stall;
+}
+BENCHMARK(BM_PortAccess);
+
 BENCHMARK_MAIN();

@@ -147,3 +147,118 @@ TEST_F(spritecol, StaysInsideTheSegments) {
   for (int i = 0; i < 0x400; i++) ASSERT_EQ(after[i], 0x5A) << "wrote past A000h:FFFFh";
   EXPECT_EQ(MEM[PC_COLLRAW + 16 + 0x10000], 0) << "past the collision page's segment";
 }
+
+// Each routine beside the pixel-by-pixel scan it replaced (the offset advanced
+// by 1 and by 320 - width in 16 bits): random pages of ids the game uses,
+// random sprites with transparent pixels, at places where rows run over the
+// segment's end as well as inside it, and with the work page the collision
+// page (the title draws so). All three segments and the answer must agree.
+namespace oldscan {
+template <class F>
+void scan(int16_t x, int16_t y, const uint8_t *sprite, F f) {
+  uint16_t w = (uint16_t)(sprite[0] * 2), h = (uint16_t)(sprite[1] * 2);
+  uint16_t off = (uint16_t)(y * SCRW + x);
+  const uint8_t *px = sprite + 2;
+  for (uint16_t r = 0; r < h; r++) {
+    for (uint16_t c = 0; c < w; c++) {
+      f(off, *px);
+      off = (uint16_t)(off + 1);
+      px++;
+    }
+    off = (uint16_t)(off + SCRW - w);
+  }
+}
+uint8_t *W() { return SEGPTR(WORKPAGE); }
+uint8_t *C() { return SEGPTR(COLLPAGE); }
+uint8_t *B() { return SEGPTR(BACKPAGE); }
+// routine k of the eight on (x, y, sprite, id); returns chksprcol's answer, else 0
+uint8_t run(int k, int16_t x, int16_t y, const uint8_t *s, uint8_t id) {
+  uint8_t m = 0;
+  switch (k) {
+    case 0: scan(x, y, s, [&](uint16_t o, uint8_t p) { if (p) W()[o] = p, C()[o] = id; }); break;
+    case 1: scan(x, y, s, [&](uint16_t o, uint8_t p) { if (p && C()[o] == 0) W()[o] = p, C()[o] = id; }); break;
+    case 2: scan(x, y, s, [&](uint16_t o, uint8_t p) { if (p) W()[o] = 0, C()[o] = 0; }); break;
+    case 3: scan(x, y, s, [&](uint16_t o, uint8_t) { if (C()[o] == id) W()[o] = B()[o], C()[o] = 0; }); break;
+    case 4: scan(x, y, s, [&](uint16_t o, uint8_t) { if (C()[o] < ID_SPIDER) W()[o] = B()[o], C()[o] = 0; }); break;
+    case 5:
+      scan(x, y, s, [&](uint16_t o, uint8_t p) {
+        uint8_t b = C()[o];
+        if (p && b != id && b >= m) m = b;
+      });
+      break;
+    case 6: scan(x, y, s, [&](uint16_t o, uint8_t) { if (C()[o] == id) W()[o] = 0, C()[o] = 0; }); break;
+    case 7: scan(x, y, s, [&](uint16_t o, uint8_t) { W()[o] = 0, C()[o] = 0; }); break;
+  }
+  return m;
+}
+}  // namespace oldscan
+
+static uint8_t runnew(int k, int16_t x, int16_t y, const uint8_t *s, uint8_t id) {
+  switch (k) {
+    case 0: putsprcol(x, y, s, id); break;
+    case 1: ovlsprcol(x, y, s, id); break;
+    case 2: remsprcol(x, y, s); break;
+    case 3: clrsprcol(x, y, s, id); break;
+    case 4: clrgdcol(x, y, s); break;
+    case 5: return chksprcol(x, y, s, id);
+    case 6: delsprcol(x, y, s, id); break;
+    case 7: delgdcol(x, y, s); break;
+  }
+  return 0;
+}
+
+TEST_F(spritecol, EveryRoutineAsThePixelByPixelScan) {
+  const uint8_t ids[] = {0, 0, 0, ID_WALL, ID_ROCK, ID_MUSH, ID_SHIP, ID_SHOT, 100, 101, 120, 150, 151, 200};
+  uint32_t r = 12345;
+  auto rnd = [&r](uint32_t n) {
+    r = r * 1103515245u + 12345u;
+    return (r >> 8) % n;
+  };
+  struct place {
+    int16_t x, y;
+  };
+  // inside; a row over the end of the segment (offset 65535 and on); rows
+  // from the top after negative ones; the spare rows under the screen
+  const place fixed[] = {{100, 50}, {250, 204}, {300, 204}, {-5, -3}, {10, -20}, {310, 190}, {0, 0}, {319, 199}};
+  std::vector<uint8_t> w0(65536), c0(65536), b0(65536), w1, c1, b1;
+  for (int alias = 0; alias < 2; alias++) {
+    uint16_t work = WORKPAGE;
+    if (alias) WORKPAGE = COLLPAGE;
+    for (int round = 0; round < 120; round++) {
+      for (int i = 0; i < 65536; i++) {
+        SEGPTR(COLLPAGE)[i] = ids[rnd(sizeof ids)];
+        SEGPTR(BACKPAGE)[i] = (uint8_t)rnd(256);
+        if (!alias) SEGPTR(WORKPAGE)[i] = (uint8_t)rnd(256);
+      }
+      std::vector<uint8_t> spr = {(uint8_t)(1 + rnd(12)), (uint8_t)(1 + rnd(8))};
+      for (int i = 0; i < 4 * spr[0] * spr[1]; i++) spr.push_back(rnd(3) ? (uint8_t)(1 + rnd(255)) : 0);
+      place at = round < 8 ? fixed[round] : place{(int16_t)(rnd(360) - 20), (int16_t)(rnd(230) - 10)};
+      if (round % 5 == 4) at.y = (int16_t)(204 - rnd(2));  // rows over the end
+      uint8_t id = ids[rnd(sizeof ids)];
+      memcpy(w0.data(), SEGPTR(WORKPAGE), 65536);
+      memcpy(c0.data(), SEGPTR(COLLPAGE), 65536);
+      memcpy(b0.data(), SEGPTR(BACKPAGE), 65536);
+      for (int k = 0; k < 8; k++) {
+        uint8_t want = oldscan::run(k, at.x, at.y, spr.data(), id);
+        w1.assign(SEGPTR(WORKPAGE), SEGPTR(WORKPAGE) + 65536);
+        c1.assign(SEGPTR(COLLPAGE), SEGPTR(COLLPAGE) + 65536);
+        b1.assign(SEGPTR(BACKPAGE), SEGPTR(BACKPAGE) + 65536);
+        memcpy(SEGPTR(WORKPAGE), w0.data(), 65536);
+        memcpy(SEGPTR(COLLPAGE), c0.data(), 65536);
+        memcpy(SEGPTR(BACKPAGE), b0.data(), 65536);
+        uint8_t got = runnew(k, at.x, at.y, spr.data(), id);
+        SCOPED_TRACE(testing::Message() << "routine " << k << " at " << at.x << "," << at.y << " size "
+                                        << (int)spr[0] << "x" << (int)spr[1] << " id " << (int)id
+                                        << (alias ? " (work page = collision page)" : ""));
+        ASSERT_EQ(got, want);
+        ASSERT_TRUE(memcmp(SEGPTR(WORKPAGE), w1.data(), 65536) == 0);
+        ASSERT_TRUE(memcmp(SEGPTR(COLLPAGE), c1.data(), 65536) == 0);
+        ASSERT_TRUE(memcmp(SEGPTR(BACKPAGE), b1.data(), 65536) == 0);
+        memcpy(SEGPTR(WORKPAGE), w0.data(), 65536);
+        memcpy(SEGPTR(COLLPAGE), c0.data(), 65536);
+        memcpy(SEGPTR(BACKPAGE), b0.data(), 65536);
+      }
+    }
+    WORKPAGE = work;
+  }
+}

@@ -83,23 +83,10 @@ static int64_t next_due(bool waking) {
   return t;
 }
 
-// Handles, in time order, everything that fell due up to NOW. At one moment
-// input comes first, then the retrace, then the timer interrupt, so the tick
-// that follows an input event sees it.
-static void deliver_due() {
-  if (IN_ISR) return;
-  if (pc_quit_asked()) {
-    pc_event q;
-    // at the next 5 ms boundary, as input is, and where a live backend's
-    // input would have gone at this moment: a machine running late has the
-    // player's input queued ahead of its clock, stamped by real time, and the
-    // quit comes behind it
-    int64_t at = NOW;
-    if (HAVE_BACKEND && BACKEND.now) at = std::max(at, BACKEND.now());
-    q.tick = std::max((at + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK, events_lastlive());
-    q.kind = EV_QUIT;
-    pc_post(q);
-  }
+// Handles, in time order, everything that fell due up to NOW, at least one
+// thing being due. At one moment input comes first, then the retrace, then
+// the timer interrupt, so the tick that follows an input event sees it.
+static void deliver_all() {
   for (;;) {
     int64_t t = next_due(false);
     if (t > NOW) break;
@@ -119,6 +106,32 @@ static void deliver_due() {
   if (IRQ0_PENDING && IFLAG) deliver_irq0();
   tell_clockusers(NOW);
   check_limit();
+}
+
+// A quit the host asked for goes in at the next 5 ms boundary, as input
+// does, and where a live backend's input would have gone at this moment: a
+// machine running late has the player's input queued ahead of its clock,
+// stamped by real time, and the quit comes behind it.
+static void post_quit() {
+  pc_event q;
+  int64_t at = NOW;
+  if (HAVE_BACKEND && BACKEND.now) at = std::max(at, BACKEND.now());
+  q.tick = std::max((at + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK, events_lastlive());
+  q.kind = EV_QUIT;
+  pc_post(q);
+}
+
+// What fell due up to NOW, at every contact point and wait. Most contact
+// points come between two waits, with nothing due and the clock users told:
+// they are answered without the loop.
+static inline void deliver_due() {
+  if (IN_ISR) return;
+  if (pc_quit_asked()) post_quit();
+  if (std::min(std::min(RET_NEXT, IRQ0_NEXT), EVENTS_AT) > NOW && !(IRQ0_PENDING && IFLAG) &&
+      NOW <= CLOCKUSERS_AT)
+    check_limit();
+  else
+    deliver_all();
 }
 
 // The machine's clock moves only inside waits, live as well as headless: a
@@ -146,20 +159,25 @@ static void stalled(const char *what, int port) {
   pc_exit(4);
 }
 
-static void contact(const char *what, int port) {
+// Headless, a wait that forgot hlt() never ends: the watchdog stops it after
+// very many polls, or after 10 s of the host's time with the clock standing
+// still (a slow loop polls less often). Called at the first poll without time
+// passing, at every 256th and past the limit: the host's clock is read only then.
+static void watch(const char *what, int port) {
+  static std::chrono::steady_clock::time_point since;
+  if (POLLS == 1) since = std::chrono::steady_clock::now();
+  bool stuck = POLLS > PC_POLL_LIMIT;
+  if (!stuck && (POLLS & 0xFF) == 0)
+    stuck = std::chrono::steady_clock::now() - since > std::chrono::milliseconds(PC_STALL_MS);
+  if (stuck && !pc_live()) stalled(what, port);
+}
+
+static inline void contact(const char *what, int port) {
   int64_t before = NOW;
   sync_time();
   if (HAVE_BACKEND && BACKEND.poll) BACKEND.poll();
   if (NOW == before) {
-    // Headless, a wait that forgot hlt() never ends: stop it after very many
-    // polls, or after 10 s of the host's time with the clock standing still
-    // (a slow loop polls less often).
-    static std::chrono::steady_clock::time_point since;
-    if (++POLLS == 1) since = std::chrono::steady_clock::now();
-    bool stuck = POLLS > PC_POLL_LIMIT;
-    if (!stuck && (POLLS & 0xFF) == 0)
-      stuck = std::chrono::steady_clock::now() - since > std::chrono::milliseconds(PC_STALL_MS);
-    if (stuck && !pc_live()) stalled(what, port);
+    if ((++POLLS & 0xFF) <= 1 || POLLS > PC_POLL_LIMIT) watch(what, port);
   } else {
     POLLS = 0;
   }

@@ -11,6 +11,14 @@
 #include "platform/machine/outfile.h"
 
 static std::deque<pc_event> EVENTS;  // kept in tick order
+// How many queued events are presses (EV_DOWN) and how many are releases held
+// for a poll (held >= 0), so that a poll of the buttons, made many times a
+// second, looks through the queue only when a held release is there.
+static int64_t DOWNS, HELDS;
+
+int64_t EVENTS_AT = INT64_MAX;
+// Called after every change of the queue's front.
+static void refront() { EVENTS_AT = EVENTS.empty() ? INT64_MAX : EVENTS.front().tick * PC_SCRIPTTICK; }
 static void (*DUMP_HOOK)(FILE *);
 static void (*QUIT_HOOK)();
 static bool QUITTING;
@@ -29,16 +37,23 @@ static int64_t LIVE_DOWN = INT64_MIN / 2;  // the tick the last live press went 
 static int64_t POLLS, DOWNPOLLS;  // polls of the buttons; their number as the last press was applied
 static int64_t LIVE_LAST = INT64_MIN / 2;  // the latest tick a live event was queued for
 
+// Told of every event that goes into the queue (by 1) or out of it (by -1).
+static void counted(const pc_event &e, int by) {
+  if (e.kind == EV_DOWN) DOWNS += by;
+  if (e.held >= 0) HELDS += by;
+}
+
 void pc_post(const pc_event &e) {
+  counted(e, 1);
   auto it = std::upper_bound(EVENTS.begin(), EVENTS.end(), e.tick,
                              [](int64_t t, const pc_event &x) { return t < x.tick; });
   EVENTS.insert(it, e);
+  refront();
 }
 
 // Whether the last press has been applied and a poll has read it since.
 static bool pressread() {
-  bool queued = std::any_of(EVENTS.begin(), EVENTS.end(), [](const pc_event &x) { return x.kind == EV_DOWN; });
-  return !queued && POLLS > DOWNPOLLS;
+  return DOWNS == 0 && POLLS > DOWNPOLLS;
 }
 
 void pc_post_live(pc_event e) {
@@ -64,6 +79,7 @@ int64_t events_lastlive() { return LIVE_LAST; }
 
 void events_polled() {
   POLLS++;
+  if (HELDS == 0) return;  // what the search below finds is a press or nothing
   auto it = std::find_if(EVENTS.begin(), EVENTS.end(),
                          [](const pc_event &x) { return x.kind == EV_DOWN || x.held >= 0; });
   if (it == EVENTS.end() || it->kind == EV_DOWN || POLLS <= DOWNPOLLS) return;
@@ -72,6 +88,7 @@ void events_polled() {
   int64_t next = pc_now() / PC_SCRIPTTICK + 1;
   int64_t sooner = it->tick - std::max(it->held, next);
   it->held = -1;
+  HELDS--;
   if (sooner <= 0) return;  // it is due already
   std::vector<pc_event> moved;
   for (auto i = it; i != EVENTS.end();) {
@@ -80,8 +97,10 @@ void events_polled() {
       continue;
     }
     moved.push_back(*i);
+    counted(*i, -1);
     i = EVENTS.erase(i);
   }
+  refront();
   for (pc_event &e : moved) {
     e.tick = std::max(e.tick - sooner, next);
     if (e.held >= 0) e.held = std::max(e.held - sooner, next);
@@ -94,10 +113,12 @@ void events_polled() {
 void pc_post_all(std::vector<pc_event> events) {
   std::stable_sort(events.begin(), events.end(),
                    [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
+  for (const pc_event &e : events) counted(e, 1);
   std::deque<pc_event> merged;
   std::merge(EVENTS.begin(), EVENTS.end(), events.begin(), events.end(), std::back_inserter(merged),
              [](const pc_event &x, const pc_event &y) { return x.tick < y.tick; });
   EVENTS.swap(merged);
+  refront();
 }
 
 void pc_dump(FILE *f) {
@@ -145,14 +166,13 @@ static void apply_event(const pc_event &e) {
   }
 }
 
-int64_t events_next() {
-  if (EVENTS.empty()) return INT64_MAX;
-  return std::max<int64_t>(EVENTS.front().tick * PC_SCRIPTTICK, NOW);
-}
+int64_t events_next() { return EVENTS_AT == INT64_MAX ? INT64_MAX : std::max(EVENTS_AT, NOW); }
 
 void events_apply_next() {
   pc_event e = EVENTS.front();
   EVENTS.pop_front();
+  refront();
+  counted(e, -1);
   apply_event(e);
 }
 
@@ -164,6 +184,8 @@ void pc_set_host_hooks(const pc_hosthooks &h) { HOSTHOOKS = h; }
 
 void events_reset() {
   EVENTS.clear();
+  refront();
+  DOWNS = HELDS = 0;
   LIVE_BUTTON = LIVE_DOWN = LIVE_LAST = INT64_MIN / 2;
   POLLS = DOWNPOLLS = 0;
   DUMP_HOOK = nullptr;

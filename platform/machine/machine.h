@@ -32,6 +32,7 @@ extern pc_backend BACKEND;
 extern bool HAVE_BACKEND;
 
 // ---- the event queue (events.cpp)
+extern int64_t EVENTS_AT;  // the first queued event's tick as machine time (INT64_MAX: none), kept by events.cpp
 int64_t events_next();  // when the first queued event falls due (INT64_MAX: none)
 // The latest tick a live backend's event was queued for (INT64_MIN / 2: none):
 // a quit the host asks for goes in behind it.

@@ -6,22 +6,18 @@
 #include "platform/machine/quit.h"
 
 // Lock-free atomics: safe in a signal handler and from any thread.
-static std::atomic<int> ASKED{0};
+std::atomic<int> PC_QUIT_ASKED{0};
 static std::atomic<int> QUITCODE{0};
 static std::atomic<int> EVER{0};
 
 void pc_request_quit(int code) {
   if (code) QUITCODE.store(code);
   EVER.store(1);
-  ASKED.store(1);
+  PC_QUIT_ASKED.store(1);
 }
 
 bool pc_quitting() { return EVER.load() != 0; }
 
 void pc_leaving() { EVER.store(1); }
-
-// Called at every contact point: a plain load first, so the common answer
-// (nothing asked) costs no locked exchange.
-bool pc_quit_asked() { return ASKED.load(std::memory_order_relaxed) != 0 && ASKED.exchange(0) != 0; }
 
 int pc_quit_code() { return QUITCODE.load(); }
