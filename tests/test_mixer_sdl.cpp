@@ -212,9 +212,23 @@ TEST(SdlAudioSleep, ALongSilenceClosesTheDeviceAndASoundOpensIt) {
   const size_t beep = SOUND_RATE * 120 / 1000;
   ASSERT_TRUE(until([&] { return heard(frames, hz), frames >= beep - 2 * step; })) << frames;
   EXPECT_NEAR(hz, 440, 30);
+
+  // A device that will not open (its file cannot be made) leaves it asleep;
+  // it is tried again a second of sound later, and then opens.
+  ASSERT_TRUE(until([&] { return silence(1005), sdlaudio_asleep(); })) << "asleep once the beep is over";
+  setenv("SDL_DISKAUDIOFILE", (std::string(tmpl) + "/no/such/folder").c_str(), 1);
+  for (int i = 0; i < step; i++) tone[2 * i] = tone[2 * i + 1] = 1000;
+  sdlaudio_push(tone.data(), step);
+  EXPECT_TRUE(sdlaudio_asleep()) << "a device that cannot open";
+  nextfile("again.raw");
+  for (int t = 5; t < 1000; t += 5) sdlaudio_push(tone.data(), step);
+  EXPECT_TRUE(sdlaudio_asleep()) << "tried again before a second";
+  sdlaudio_push(tone.data(), step);
+  sdlaudio_push(tone.data(), step);
+  EXPECT_FALSE(sdlaudio_asleep()) << "tried again after a second";
   sdlaudio_close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  for (const char *name : {"first.raw", "tone.raw", "beep.raw"}) remove((std::string(tmpl) + "/" + name).c_str());
+  for (const char *name : {"first.raw", "tone.raw", "beep.raw", "again.raw"}) remove((std::string(tmpl) + "/" + name).c_str());
   rmdir(tmpl);
 }
 

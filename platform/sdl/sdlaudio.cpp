@@ -40,6 +40,7 @@ static int AUDIORATE;
 static bool ASLEEP;                // closed on a long silence, opened by the next sound
 static bool PAUSED;                // the window hidden (kept for a device opened again)
 static size_t SILENTRUN;           // frames of exact silence pushed in a row
+static size_t WAKEWAIT;            // frames of sound to push before opening it is tried again
 static const int SLEEPMS = 1000;
 static void devicewake();
 static std::vector<int16_t> RING;  // interleaved frames
@@ -187,7 +188,7 @@ static bool deviceopen(int rate) {
   if (!AUDIODEV) return false;
   ringsetup(rate, have.samples ? have.samples : 1024);
   ASLEEP = false;
-  SILENTRUN = 0;
+  SILENTRUN = WAKEWAIT = 0;
   SDL_PauseAudioDevice(AUDIODEV, PAUSED ? 1 : 0);
   return true;
 }
@@ -199,7 +200,7 @@ bool sdlaudio_open(int rate) {
 }
 
 // Asleep: opened again, at the rate it had (under DEVLOCK). A device that
-// will not open stays asleep, and the next sound tries again.
+// will not open stays asleep; a second of sound later it is tried again.
 static void devicewake() {
   if (ASLEEP) deviceopen(AUDIORATE);
 }
@@ -256,8 +257,15 @@ void sdlaudio_push(const int16_t *stereo, int frames) {
     bool quiet = silent(stereo, 2 * (size_t)frames);
     SILENTRUN = quiet ? SILENTRUN + (size_t)frames : 0;
     if (ASLEEP && quiet) return;
+    if (ASLEEP && WAKEWAIT > (size_t)frames) {  // a device that would not open: a second between tries
+      WAKEWAIT -= (size_t)frames;
+      return;
+    }
     devicewake();
-    if (ASLEEP) return;
+    if (ASLEEP) {
+      WAKEWAIT = (size_t)AUDIORATE;
+      return;
+    }
   }
   if (RING.empty()) return;
   lock();
