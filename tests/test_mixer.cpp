@@ -221,6 +221,83 @@ TEST_F(Mixer, BackendGetsEveryFrame) {
   EXPECT_GT(peak, 1000);
 }
 
+// A live sink that takes a rest as silence, beside one that takes every
+// frame as a file would: a sound that ends on a held level, a rest, the
+// sound again, a rest, a note. Both get every frame. The tone is the same,
+// and the end of the held level (the card back at the loop's silence, the DC
+// blocker's tail of the step) comes at the same moment; then the quiet one
+// holds exact silence, and what ends each rest starts at the same frame, as
+// loud (the converters stood still meanwhile: the same sound, a fraction of
+// a frame apart).
+TEST_F(Mixer, ALiveSinkHearsTheRestAsSilence) {
+  writedig("blank.dig", std::vector<uint8_t>(1500, 128));
+  std::vector<uint8_t> held = tonesound(3000);
+  held.insert(held.end(), 1500, 200);  // ends on a level the card holds
+  writedig("held.dig", held);
+  std::vector<int16_t> got[2];
+  for (int quiet = 0; quiet < 2; quiet++) {
+    PCOPT = pc_options{};
+    PCOPT.data = dir;
+    pc_reset();
+    sound_restquiet(quiet);
+    pc_backend b{};
+    b.audio = capture;
+    pc_set_backend(b);
+    program_reset();
+    initadlib();
+    setclockint(200);
+    SBstart();
+    SBload(1, "held.dig");
+    CAPTURED.clear();
+    SBplay(1, 1);
+    run(PC_PITHZ * 2);
+    SBplay(1, 1);
+    run(PC_PITHZ * 3 / 2);
+    dovoice(0, 4, 0);
+    run(PC_PITHZ / 2);
+    sound_restquiet(false);
+    got[quiet] = CAPTURED;
+  }
+  ASSERT_EQ(got[0].size(), got[1].size()) << "every frame, either way";
+  const size_t again = 2 * SOUND_RATE, note = again + 3 * SOUND_RATE / 2, frames = got[0].size() / 2;
+  ASSERT_GT(frames, note + SOUND_RATE / 4);
+  // The tone: the same frames. Its held level: the same tail, where the
+  // card goes back to the loop's silence and the blocker takes the step out.
+  auto tail = [&](const std::vector<int16_t> &v) {
+    size_t t = 0;
+    for (size_t k = 0; k < again; k++)
+      if (abs(v[2 * k]) > 16) t = k;
+    return t;
+  };
+  for (size_t k = 0; k < (size_t)(SOUND_RATE * 3000 / DIGHZ); k++)
+    ASSERT_LE(abs(got[0][2 * k] - got[1][2 * k]), 16) << "frame " << k;
+  EXPECT_GT(tail(got[0]), (size_t)(SOUND_RATE * 4500 / DIGHZ)) << "the sound and its tail";
+  EXPECT_NEAR((double)tail(got[1]), (double)tail(got[0]), SOUND_RATE / 500) << "within 2 ms (the chip's units)";
+  size_t longest = 0, zeros = 0;
+  for (size_t k = 0; k < again; k++) {
+    zeros = got[1][2 * k] || got[1][2 * k + 1] ? 0 : zeros + 1;
+    longest = std::max(longest, zeros);
+  }
+  EXPECT_GT(longest, (size_t)SOUND_RATE) << "the rest is not silent";
+  for (size_t at : {again, note}) {
+    SCOPED_TRACE(at == note ? "the note" : "the sound again");
+    auto onset = [&](const std::vector<int16_t> &v) {
+      size_t k = at;
+      while (k < frames && abs(v[2 * k]) < 500) k++;
+      return k;
+    };
+    auto loud = [&](const std::vector<int16_t> &v) {
+      double ss = 0;
+      for (size_t k = at; k < at + SOUND_RATE / 4; k++) ss += (double)v[2 * k] * v[2 * k];
+      return sqrt(ss / (SOUND_RATE / 4));
+    };
+    EXPECT_LT(onset(got[0]), at + SOUND_RATE / 50);
+    EXPECT_NEAR((double)onset(got[1]), (double)onset(got[0]), 2);
+    EXPECT_GT(loud(got[0]), 500.0);
+    EXPECT_NEAR(loud(got[1]), loud(got[0]), loud(got[0]) * 0.1);
+  }
+}
+
 // Held fire as the ship strikes it: the cymbal every 240 ms for 2.4 s. The
 // chip's voice carries an offset (the mean of a single strike is about -0.1
 // of full scale); the mix's DC blocker takes it out, so neither the burst nor

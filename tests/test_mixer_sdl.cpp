@@ -143,4 +143,93 @@ TEST_F(SdlAudio, PlayedSoundComesOutAndTheLoopGoesOn) {
   EXPECT_NE(seq.find('l', h1), std::string::npos) << "the loop came back: " << seq;
 }
 
+// A second of silence closes the device; a sound opens it again and comes
+// out, and so does a beep (the options screen's) with nothing else to play.
+// Each opening is given a file of its own (the device put to sleep may
+// still be closing). The pushes are counted, not timed: the sleep comes
+// with the second's last frame.
+TEST(SdlAudioSleep, ALongSilenceClosesTheDeviceAndASoundOpensIt) {
+  char tmpl[] = "/tmp/quinsleep.XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string raw;
+  auto nextfile = [&](const char *name) {
+    raw = std::string(tmpl) + "/" + name;
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  };
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  nextfile("first.raw");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no SDL disk audio: " << SDL_GetError();
+  ASSERT_TRUE(sdlaudio_open(SOUND_RATE));
+  const int step = SOUND_RATE / 200;  // 5 ms
+  std::vector<int16_t> quiet(2 * step, 0), tone(2 * step);
+  auto silence = [&](int ms) {
+    for (int t = 0; t < ms; t += 5) sdlaudio_push(quiet.data(), step);
+  };
+  // Frames of the file that are not silence, and their zero crossings a second.
+  auto heard = [&](size_t &frames, double &hz) {
+    FILE *f = fopen(raw.c_str(), "rb");
+    std::vector<int16_t> out;
+    int16_t fr[2];
+    while (f && fread(fr, sizeof fr, 1, f) == 1)
+      if (fr[0] || fr[1]) out.push_back(fr[0]);
+    if (f) fclose(f);
+    int crossings = 0;
+    for (size_t i = 1; i < out.size(); i++) crossings += (out[i - 1] < 0) != (out[i] < 0);
+    frames = out.size();
+    hz = out.empty() ? 0 : crossings / 2.0 * SOUND_RATE / (double)out.size();
+  };
+  silence(995);
+  EXPECT_FALSE(sdlaudio_asleep()) << "asleep before a second of silence";
+  silence(10);
+  EXPECT_TRUE(sdlaudio_asleep());
+  EXPECT_EQ(sdlaudio_queued_frames(), 0);
+  silence(500);
+  EXPECT_TRUE(sdlaudio_asleep()) << "silence keeps it asleep";
+
+  // 300 ms of 600 Hz, fed as the device takes it
+  nextfile("tone.raw");
+  int64_t at = 0;
+  for (int t = 0; t < 300; t += 5) {
+    for (int i = 0; i < step; i++, at++) tone[2 * i] = tone[2 * i + 1] = (int16_t)lround(8000 * sin(2 * M_PI * 600 * at / SOUND_RATE));
+    sdlaudio_push(tone.data(), step);
+    EXPECT_FALSE(sdlaudio_asleep());
+    ASSERT_TRUE(until([&] { return sdlaudio_queued_ms() <= 28; })) << "the device stopped taking sound";
+  }
+  for (int t = 0; t < 100; t += 5) {  // behind the tone, so that a ring waiting for a refill plays it out
+    sdlaudio_push(quiet.data(), step);
+    ASSERT_TRUE(until([&] { return sdlaudio_queued_ms() <= 28; }));
+  }
+  size_t frames;
+  double hz;
+  ASSERT_TRUE(until([&] { return heard(frames, hz), frames >= (size_t)at - 2 * step; })) << frames << " frames of the tone";
+  EXPECT_NEAR(hz, 600, 30);
+
+  silence(1005);
+  ASSERT_TRUE(sdlaudio_asleep());
+  nextfile("beep.raw");
+  sdlaudio_beep(100);
+  EXPECT_FALSE(sdlaudio_asleep()) << "the beep opens it";
+  const size_t beep = SOUND_RATE * 120 / 1000;
+  ASSERT_TRUE(until([&] { return heard(frames, hz), frames >= beep - 2 * step; })) << frames;
+  EXPECT_NEAR(hz, 440, 30);
+
+  // A device that will not open (its file cannot be made) leaves it asleep;
+  // it is tried again a second of sound later, and then opens.
+  ASSERT_TRUE(until([&] { return silence(1005), sdlaudio_asleep(); })) << "asleep once the beep is over";
+  setenv("SDL_DISKAUDIOFILE", (std::string(tmpl) + "/no/such/folder").c_str(), 1);
+  for (int i = 0; i < step; i++) tone[2 * i] = tone[2 * i + 1] = 1000;
+  sdlaudio_push(tone.data(), step);
+  EXPECT_TRUE(sdlaudio_asleep()) << "a device that cannot open";
+  nextfile("again.raw");
+  for (int t = 5; t < 1000; t += 5) sdlaudio_push(tone.data(), step);
+  EXPECT_TRUE(sdlaudio_asleep()) << "tried again before a second";
+  sdlaudio_push(tone.data(), step);
+  sdlaudio_push(tone.data(), step);
+  EXPECT_FALSE(sdlaudio_asleep()) << "tried again after a second";
+  sdlaudio_close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  for (const char *name : {"first.raw", "tone.raw", "beep.raw", "again.raw"}) remove((std::string(tmpl) + "/" + name).c_str());
+  rmdir(tmpl);
+}
+
 }  // namespace

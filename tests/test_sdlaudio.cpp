@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/sdlaudio.h"
+#include "platform/view/follow.h"
 #include "platform/sound/sound.h"
 
 namespace {
@@ -174,6 +175,37 @@ TEST(SdlAudioRing, ABusyMachineCostsDelayNotGaps) {
   size_t calm = (size_t)(95.0 / 0.005), back = 0;
   for (size_t i = calm; i < p.fill.size(); i++) back = std::max(back, p.fill[i]);
   EXPECT_LE(back * 1000 / SOUND_RATE, 25u);
+}
+
+// The follower passes silence after silence without interpolating it: as
+// many frames as it gives of any sound at the same fill, all of them exact
+// silence, and the sound after it follows on as it would have.
+TEST(SdlAudioRing, TheFollowerStepsThroughSilence) {
+  std::vector<size_t> counts[2];
+  std::vector<int16_t> after[2];
+  for (int quiet = 0; quiet < 2; quiet++) {
+    follow_reset(1000);
+    std::vector<int16_t> in;
+    int64_t at = 0;
+    for (int push = 0; push < 400; push++) {
+      bool sound = push < 10 || push >= 300;
+      in.clear();
+      for (int i = 0; i < 441; i++, at++) {
+        int16_t v = sound || !quiet ? tone(at) : 0;
+        in.push_back(v), in.push_back(v);
+      }
+      size_t fill = 1000 + (size_t)(push % 50) * 20;  // a ring above its target: frames are taken out
+      const std::vector<int16_t> &out = follow_push(in.data(), 441, fill, 1000);
+      counts[quiet].push_back(out.size());
+      if (quiet && !sound && push > 10) {
+        for (int16_t v : out) ASSERT_EQ(v, 0) << "push " << push;
+      }
+      if (push >= 301) after[quiet].insert(after[quiet].end(), out.begin(), out.end());
+    }
+  }
+  EXPECT_TRUE(counts[0] == counts[1]);
+  EXPECT_NE(*std::min_element(counts[0].begin(), counts[0].end()), 2 * 441u) << "the rate was bent";
+  EXPECT_TRUE(after[0] == after[1]);
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 //
 // The mixer's frames go in through the rate follower (platform/follow.h),
 // which keeps the ring at its target as the device's clock drifts.
+//
+// A second of exact silence pushed (the mixer gives it while the sound
+// rests: sound_restquiet) puts the device to sleep: it is closed, and
+// neither its thread nor the sound server wakes for it; the first sound
+// pushed after that (or a beep) opens it again and plays from a fresh ring.
+// All opening and closing is under DEVLOCK, which every other thread's use
+// of the device takes too.
 #include "platform/sdl/sdlaudio.h"
 
 #include <SDL.h>
@@ -21,12 +28,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/view/follow.h"
 
+static std::mutex DEVLOCK;         // AUDIODEV's opening, closing and every use
 static SDL_AudioDeviceID AUDIODEV;
 static int AUDIORATE;
+static bool ASLEEP;                // closed on a long silence, opened by the next sound
+static bool PAUSED;                // the window hidden (kept for a device opened again)
+static size_t SILENTRUN;           // frames of exact silence pushed in a row
+static size_t WAKEWAIT;            // frames of sound to push before opening it is tried again
+static const int SLEEPMS = 1000;
+static void devicewake();
 static std::vector<int16_t> RING;  // interleaved frames
 static size_t RINGHEAD, RINGFILL;  // in frames
 static bool RINGWAIT;              // refilling after running dry
@@ -47,10 +63,12 @@ static void ringpop(int16_t *out, size_t frames) {
 }
 
 static void lock() {
+  DEVLOCK.lock();
   if (AUDIODEV) SDL_LockAudioDevice(AUDIODEV);
 }
 static void unlock() {
   if (AUDIODEV) SDL_UnlockAudioDevice(AUDIODEV);
+  DEVLOCK.unlock();
 }
 
 // What the device takes at each of its calls: frames from the ring, silence
@@ -115,6 +133,11 @@ void sdlaudio_hold(bool held) {
 }
 
 void sdlaudio_beep(int volume) {
+  {
+    std::lock_guard<std::mutex> g(DEVLOCK);
+    devicewake();
+    SILENTRUN = 0;
+  }
   lock();
   BEEPLEFT = (size_t)AUDIORATE * BEEPMS / 1000;
   BEEPAT = 0;
@@ -151,7 +174,8 @@ void sdlaudio_pull(int16_t *stereo, int frames) {
   unlock();
 }
 
-bool sdlaudio_open(int rate) {
+// The device for the ring (under DEVLOCK): a fresh ring for the device's call.
+static bool deviceopen(int rate) {
   SDL_AudioSpec want{}, have{};
   want.freq = rate;
   want.format = AUDIO_S16SYS;
@@ -163,8 +187,27 @@ bool sdlaudio_open(int rate) {
   AUDIODEV = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!AUDIODEV) return false;
   ringsetup(rate, have.samples ? have.samples : 1024);
-  SDL_PauseAudioDevice(AUDIODEV, 0);
+  ASLEEP = false;
+  SILENTRUN = WAKEWAIT = 0;
+  SDL_PauseAudioDevice(AUDIODEV, PAUSED ? 1 : 0);
   return true;
+}
+
+bool sdlaudio_open(int rate) {
+  std::lock_guard<std::mutex> g(DEVLOCK);
+  PAUSED = false;
+  return deviceopen(rate);
+}
+
+// Asleep: opened again, at the rate it had (under DEVLOCK). A device that
+// will not open stays asleep; a second of sound later it is tried again.
+static void devicewake() {
+  if (ASLEEP) deviceopen(AUDIORATE);
+}
+
+bool sdlaudio_asleep() {
+  std::lock_guard<std::mutex> g(DEVLOCK);
+  return ASLEEP;
 }
 
 // Without a device the sound libraries under SDL (ALSA above all) print
@@ -183,8 +226,48 @@ bool sdlaudio_start(int rate) {
   return ok;
 }
 
+static bool silent(const int16_t *s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i]) return false;
+  return true;
+}
+
+// A second of silence pushed, nothing held or beeping: the device goes to
+// sleep (under DEVLOCK; what the ring holds is silence). Paused first, so
+// that its callback is not called again, then closed on a thread of its
+// own: SDL lets a closing device play out twice its buffer (46 ms), which
+// the machine's thread does not wait for.
+static std::thread CLOSER;
+
+static void devicesleep() {
+  if (!AUDIODEV || ASLEEP || HOLD || BEEPLEFT || SILENTRUN < (size_t)AUDIORATE * SLEEPMS / 1000) return;
+  SDL_PauseAudioDevice(AUDIODEV, 1);
+  if (CLOSER.joinable()) CLOSER.join();  // the last sleep's, done long since
+  SDL_AudioDeviceID old = AUDIODEV;
+  CLOSER = std::thread([old] { SDL_CloseAudioDevice(old); });
+  AUDIODEV = 0;
+  ASLEEP = true;
+  RINGHEAD = RINGFILL = 0;
+}
+
 void sdlaudio_push(const int16_t *stereo, int frames) {
-  if (RING.empty() || frames <= 0) return;
+  if (frames <= 0) return;
+  {
+    std::lock_guard<std::mutex> g(DEVLOCK);
+    bool quiet = silent(stereo, 2 * (size_t)frames);
+    SILENTRUN = quiet ? SILENTRUN + (size_t)frames : 0;
+    if (ASLEEP && quiet) return;
+    if (ASLEEP && WAKEWAIT > (size_t)frames) {  // a device that would not open: a second between tries
+      WAKEWAIT -= (size_t)frames;
+      return;
+    }
+    devicewake();
+    if (ASLEEP) {
+      WAKEWAIT = (size_t)AUDIORATE;
+      return;
+    }
+  }
+  if (RING.empty()) return;
   lock();
   size_t fill = RINGFILL;
   size_t target = TARGET;
@@ -205,7 +288,9 @@ void sdlaudio_push(const int16_t *stereo, int frames) {
     RING[2 * tail + 1] = out[2 * i + 1];
     RINGFILL++;
   }
-  unlock();
+  if (AUDIODEV) SDL_UnlockAudioDevice(AUDIODEV);
+  devicesleep();
+  DEVLOCK.unlock();
 }
 
 int sdlaudio_queued_ms() {
@@ -225,12 +310,17 @@ int sdlaudio_queued_frames() {
 }
 
 void sdlaudio_pause(bool paused) {
+  std::lock_guard<std::mutex> g(DEVLOCK);
+  PAUSED = paused;
   if (AUDIODEV) SDL_PauseAudioDevice(AUDIODEV, paused ? 1 : 0);
 }
 
 void sdlaudio_close() {
+  std::lock_guard<std::mutex> g(DEVLOCK);
+  if (CLOSER.joinable()) CLOSER.join();
   if (AUDIODEV) SDL_CloseAudioDevice(AUDIODEV);
   AUDIODEV = 0;
+  ASLEEP = false;
   RING.clear();
   RINGFILL = RINGHEAD = 0;
 }

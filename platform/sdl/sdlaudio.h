@@ -10,8 +10,11 @@ bool sdlaudio_open(int rate);
 bool sdlaudio_start(int rate);
 // Queues frames of interleaved stereo. About 17 ms stay queued, more (up to
 // 70 ms) for a while after the device ran dry; past twice that the oldest are
-// dropped, so the sound keeps up with the action.
+// dropped, so the sound keeps up with the action. A second of exact silence
+// in a row closes the device until the next sound (or beep) opens it again.
 void sdlaudio_push(const int16_t *stereo, int frames);
+// The device is closed for a long silence (tests, the benchmark's notes).
+bool sdlaudio_asleep();
 int sdlaudio_queued_ms();
 int sdlaudio_queued_frames();  // the same in frames (the frame log)
 // The window hidden (true) or back: the device stops and plays on.

@@ -126,6 +126,37 @@ static void mixsink(const int16_t *stereo, int frames) {
 static const int64_t MIXBATCH = PC_PITHZ / 1000;
 static int64_t MIXFROM, MIXTO;  // time the card has played and not yet mixed
 
+// A live sink may take a resting sound as silence (sound_restquiet): once
+// the card has held one level and the chip has rested for RESTQUIET frames
+// of output (the converters' tails are out) and the DC blocker has taken
+// the held level down to under half a unit, the batch is exact silence, and
+// neither the converters nor the chip run until the card or the chip moves
+// again. What the chip gives at rest is a few units of noise (its phases'
+// sign bits), 70 dB under full scale; its phases, which nobody hears, stand
+// still meanwhile. The converters keep their history (one level, and the
+// chip's units), so the sound that ends the rest starts from where it was.
+static bool QUIETREST;
+static int64_t RESTFRAMES;  // output frames the sound has rested for
+static const int64_t RESTQUIET = SOUND_RATE / 50;
+
+static bool settled(const dcblock &f) { return f.out > -0.5f / 32767 && f.out < 0.5f / 32767; }
+
+static bool quietbatch(int64_t from, int64_t to) {
+  if (!QUIETREST || MIXWAV || !DSPSTILL || !opl_resting()) {
+    RESTFRAMES = 0;
+    return false;
+  }
+  bool quiet = RESTFRAMES >= RESTQUIET && settled(DCL) && settled(DCR);
+  RESTFRAMES += frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
+  return quiet;
+}
+
+static void mixsilence(int64_t from, int64_t to) {
+  int64_t n = frameat(to, SOUND_RATE) - frameat(from, SOUND_RATE);
+  MIXOUT.assign((size_t)n * 2, 0);
+  mixsink(MIXOUT.data(), (int)n);
+}
+
 static void mixbatch() {
   MIXON = sinkwanted();
   if (MIXON) {  // (without a sink nothing is heard: sound_resting says so first)
@@ -135,13 +166,19 @@ static void mixbatch() {
     if (!DSPBUF.empty()) DSPLAST = DSPBUF.back();
   }
   if (MIXON && MIXTO > MIXFROM) {
-    feeddsp();
-    feedopl(MIXFROM, MIXTO);
-    mixout(MIXFROM, MIXTO);
+    if (quietbatch(MIXFROM, MIXTO)) {
+      mixsilence(MIXFROM, MIXTO);
+    } else {
+      feeddsp();
+      feedopl(MIXFROM, MIXTO);
+      mixout(MIXFROM, MIXTO);
+    }
   }
   DSPBUF.clear();
   MIXFROM = MIXTO;
 }
+
+void sound_restquiet(bool on) { QUIETREST = on; }
 
 static void mixclock(int64_t from, int64_t to) {
   if (to <= from) return;
@@ -217,6 +254,7 @@ void sound_devices_install() {
   DSPSTILL = true;
   DSPLAST = 128;
   MIXFROM = MIXTO = 0;
+  RESTFRAMES = 0;
   DCL = DCR = dcblock{};
   if (!PCOPT.nosound && !PCOPT.audio_out.empty())
     MIXWAV = wavout_open(PCOPT.audio_out.c_str(), SOUND_RATE);  // a file refused says so

@@ -26,3 +26,10 @@ bool sound_busy();
 // Nothing to hear: no sound is made, or the card played one level all
 // through the last millisecond or more and the FM chip rests. A live backend may then let the machine sleep longer.
 bool sound_resting();
+// A live backend's: while the sound rests (as sound_resting says, for 20 ms
+// and more, the DC blocker's tail gone) the mixer hands its sink exact
+// silence without running the converters or the FM chip, instead of the few
+// units of noise a resting chip gives. Not with --audio-out, whose file is
+// the same as a headless run's. Off until a backend turns it on; kept
+// across pc_reset.
+void sound_restquiet(bool on);

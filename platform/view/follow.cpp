@@ -26,8 +26,22 @@ static int16_t cubic(const int16_t *p, double f) {
   return (int16_t)lrint(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
-// step input frames per output frame, into DRCOUT.
+static bool silent(const int16_t *s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i]) return false;
+  return true;
+}
+
+// step input frames per output frame, into DRCOUT. Silence after silence is
+// silence: only the positions are stepped.
 static void resample(const int16_t *stereo, int frames, double step) {
+  if (silent(&HIST[0][0], 6) && silent(stereo, 2 * (size_t)frames)) {
+    size_t k = 0;
+    for (const int n = 3 + frames; DRCPOS < n - 2; DRCPOS += step) k++;
+    DRCOUT.assign(2 * k, 0);
+    DRCPOS -= frames;
+    return;
+  }
   DRCIN.assign(&HIST[0][0], &HIST[0][0] + 6);
   DRCIN.insert(DRCIN.end(), stereo, stereo + 2 * frames);
   DRCOUT.clear();
