@@ -2,7 +2,8 @@
 # Installs the Debian packages that the build needs (as root), or prints the
 # exact command and stops. "play" needs the game's build; "web" adds the
 # browser build (./web); "webtest" the headless browsers (chromium,
-# firefox-esr) and npm their tests need; "scores" the score server's libraries; "test" all of it and the test tools.
+# firefox-esr) and npm their tests need; "scores" the score server's libraries; "test" all of it and the test tools;
+# "bench" what bench/run measures with (Google Benchmark, Xvfb, PulseAudio, stress-ng).
 set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev libx11-dev espeak-ng libcurl4-openssl-dev nlohmann-json3-dev)
@@ -15,6 +16,9 @@ case $what in webtest|test)
 esac
 case $what in scores|test)  # quintrel-scores (server/), its tests on SQLite and PostgreSQL, curl for its load test
   want+=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql curl) ;;
+esac
+case $what in bench)
+  want+=(libbenchmark-dev googletest libgtest-dev xvfb xauth pulseaudio pulseaudio-utils stress-ng) ;;
 esac
 if [ "$what" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
