@@ -190,11 +190,12 @@ bool opl2_generate(opl3_chip *p, int16_t *buf) {
   }
   for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]), envelope(p, &p->slot[i]);
   drums(p, false);
-  p->mixbuff[0] = opl2_mix(p, false);
+  int16_t acc[9];
+  p->mixbuff[0] = opl2_mix(p, false, acc, 0);
   for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]), envelope(p, &p->slot[i]);
   drums(p, true);
   buf[0] = clip(p->mixbuff[0]);
-  p->mixbuff[1] = opl2_mix(p, true);
+  p->mixbuff[1] = opl2_mix(p, true, acc, 6);
   opl2_clocks(p);
   bool first = true;
   for (;;) {
