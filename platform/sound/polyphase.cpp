@@ -32,7 +32,7 @@ double sine(double x) {
 // The modified Bessel function of the first kind, order 0, by its series.
 double bessel0(double x) {
   double q = x * x / 4, term = 1, sum = 1;
-  for (int k = 1; k <= 60; k++) {
+  for (int k = 1; k <= 60 && term >= sum * 1e-17; k++) {  // (a smaller term leaves the sum as it is)
     term *= q / ((double)k * k);
     sum += term;
   }
@@ -90,6 +90,18 @@ inline void dot1(const float *c, const float *x, int n, float *out) {
     a1 += load(c + i + 4) * load(x + i + 4);
   }
   *out = total(a0, a1);
+}
+
+inline void dot1x2(const float *c, const float *x, const float *d, const float *z, int n, float *out) {
+  v4 a0 = {}, a1 = {}, b0 = {}, b1 = {};
+  for (int i = 0; i < n; i += 8) {
+    a0 += load(c + i) * load(x + i);
+    a1 += load(c + i + 4) * load(x + i + 4);
+    b0 += load(d + i) * load(z + i);
+    b1 += load(d + i + 4) * load(z + i + 4);
+  }
+  out[0] = total(a0, a1);
+  out[1] = total(b0, b1);
 }
 
 inline void dot2(const float *c, const float *x, const float *y, int n, float *out) {
@@ -194,27 +206,51 @@ void poly_run(polyphase &p, const float *in, long frames, std::deque<float> &out
   const polytable &t = *p.t;
   const int taps = t.taps, back = taps / 2 - 1;
   const int64_t end = p.start + (int64_t)p.hist[0].size();
-  float y[2];
+  auto step = [&t](int64_t &at, int64_t &phase, int64_t &row) {
+    if (++row == t.L) row = 0;
+    phase += t.M;
+    if (phase >= t.L) {
+      at += phase / t.L;
+      phase %= t.L;
+    }
+  };
   // an output needs the frames from `back` before its frame to `taps / 2` after
-  while (p.at + taps / 2 < end) {
+  auto ready = [&](int64_t at) { return at + taps / 2 < end; };
+  auto rests = [&](int64_t at) { return p.mayrest && at - back > p.loud; };
+  // the outputs gathered, then queued a block at a time
+  float got[512], *y = got;
+  auto flush = [&] {
+    out.insert(out.end(), got, y);
+    y = got;
+  };
+  while (ready(p.at)) {
+    if (y + 2 > got + 512) flush();
     int64_t first = p.at - back;
-    if (p.mayrest && first > p.loud) {
+    size_t off = (size_t)(first - p.start);
+    const float *row = &t.c[(size_t)(p.row * taps)];
+    if (rests(p.at)) {
       y[0] = y[1] = 0.0f;
       p.restframes++;
+    } else if (ch == 2) {
+      dot2(row, &p.hist[0][off], &p.hist[1][off], taps, y);
     } else {
-      const float *row = &t.c[(size_t)(p.row * taps)];
-      size_t off = (size_t)(first - p.start);
-      if (ch == 1) dot1(row, &p.hist[0][off], taps, y);
-      else dot2(row, &p.hist[0][off], &p.hist[1][off], taps, y);
+      // one channel: two outputs in one pass where the next is filtered too
+      // (each its own sums, as alone)
+      int64_t at2 = p.at, phase2 = p.phase, row2 = p.row;
+      step(at2, phase2, row2);
+      if (ready(at2) && !rests(at2)) {
+        dot1x2(row, &p.hist[0][off], &t.c[(size_t)(row2 * taps)], &p.hist[0][(size_t)(at2 - back - p.start)], taps, y);
+        y += 2;
+        p.at = at2, p.phase = phase2, p.row = row2;
+        step(p.at, p.phase, p.row);
+        continue;
+      }
+      dot1(row, &p.hist[0][off], taps, y);
     }
-    out.insert(out.end(), y, y + ch);
-    if (++p.row == t.L) p.row = 0;
-    p.phase += t.M;
-    if (p.phase >= t.L) {
-      p.at += p.phase / t.L;
-      p.phase %= t.L;
-    }
+    y += ch;
+    step(p.at, p.phase, p.row);
   }
+  flush();
   // what no output will look at again goes
   int64_t keep = p.at - back - p.start;
   if (keep > 4096) {
