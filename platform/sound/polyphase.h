@@ -5,12 +5,12 @@
 // a whole number of L-ths, so the stream never drifts and any way of cutting
 // the input into batches gives the same output to the bit.
 //
-// The filter passes up to PASS of the lower rate's Nyquist frequency (18 kHz
+// The filter passes up to POLY_PASS of the lower rate's Nyquist frequency (18 kHz
 // of 22.05 kHz at an output of 44.1 kHz) with well under 0.1 dB of ripple,
 // and stops everything from that Nyquist frequency on by more than 90 dB
 // (the measured response is in tests/test_polyphase.cpp). The coefficients
-// are made with + - * / and sqrt alone, so the browser's build of them is
-// the same to the bit as the native one.
+// are made with + - * /, sqrt and floor alone, so the browser's build of
+// them is the same to the bit as the native one.
 //
 // An output whose input window is all exact silence is silence; with
 // mayrest it is given without the dot product (the same bits: the sum of
@@ -52,8 +52,8 @@ constexpr int64_t POLY_MAXPHASES = 1 << 15;
 // POLY_MAXPHASES phases. For a ratio given as a double, the last of its
 // continued fraction's convergents within POLY_MAXPHASES and 2^20: the
 // fraction itself for every ratio the mixer passes that has few enough
-// phases, and within a few millionths of the ratio for the others (a time constant
-// that this program never sets).
+// phases, and within a few millionths of the ratio for the others (time
+// constants that this program never sets).
 bool poly_fraction(int64_t outrate, int64_t inrate, int64_t *L, int64_t *M);
 void poly_fraction(double ratio, int64_t *L, int64_t *M);
 
