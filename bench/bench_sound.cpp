@@ -1,7 +1,8 @@
 // What a second of sound costs: the FM emulator alone, playing nine notes
-// and at rest, and the whole mixer (the card, the chip, both resamplers, the
-// mix) on the headless machine with a sink that takes it, busy and silent;
-// and how the live device fares on this host.
+// and at rest; each resampler alone, on noise and on silence; and the whole
+// mixer (the card, the chip, both resamplers, the mix) on the headless
+// machine with a sink that takes it, busy and silent; and how the live
+// device fares on this host.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/sound/sounddev.h"
+#include "platform/sound/srcstream.h"
 
 namespace {
 
@@ -61,6 +63,31 @@ void BM_FmSecond(benchmark::State &state) {
   fm_close(CHIP);
 }
 BENCHMARK(BM_FmSecond)->Arg(1)->Arg(0)->ArgName("busy")->Unit(benchmark::kMillisecond);
+
+// A second of the chip's stream (arg 0) or the card's at 90 us (arg 1)
+// through its resampler in the mixer's batches of a millisecond, noise or
+// silence, the queue taken as the mix takes it.
+void BM_ResampleSecond(benchmark::State &state) {
+  const bool card = state.range(0), busy = state.range(1);
+  const int channels = card ? 1 : 2;
+  const int64_t inrate = card ? 1000000 : OPL_RATE, outrate = card ? SOUND_RATE * 90 : SOUND_RATE;
+  const double ratio = (double)outrate / inrate;
+  const long persec = card ? 11111 : OPL_RATE, batch = persec / 1000;
+  std::vector<float> in((size_t)batch * channels);
+  uint32_t seed = 1;
+  for (float &x : in) x = busy ? (float)((seed = seed * 1664525 + 1013904223) >> 8) / (1 << 24) - 0.5f : 0.0f;
+  srcstream s;
+  stream_open(s, channels);
+  for (auto _ : state) {
+    for (long done = 0; done < persec; done += batch) {
+      stream_feed(s, in.data(), batch, ratio, inrate, outrate);
+      while (s.out.size() > 256) stream_take(s);
+    }
+  }
+  stream_close(s);
+  state.SetLabel(std::string(card ? "card" : "chip") + (busy ? ", noise" : ", silence"));
+}
+BENCHMARK(BM_ResampleSecond)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"card", "busy"})->Unit(benchmark::kMillisecond);
 
 void sink(const int16_t *, int, int) {}
 void portwrite(uint8_t r, uint8_t v) {

@@ -96,11 +96,13 @@ TEST_F(Mixer, WavHoldsTheSoundAndTheNotes) {
   EXPECT_NEAR((double)frames, 2.0 * SOUND_RATE, 2);
 
   // The sound: the tone the samples were taken from, at three quarters of
-  // full scale, starting a few milliseconds after the play (the resampler's delay).
+  // full scale, starting a few milliseconds after the play (the resampler's
+  // delay: to the frame first, then to an eighth of one against the tone as
+  // the DC blocker passes it, which leads it by some frames).
   const double gain = 0.75 * 32767 / 128;
   const double start = 0.1, len = 8001 / DIGHZ;
   double best = 1e30;
-  int bestlag = 0;
+  int near = 0;
   for (int lag = 0; lag < 600; lag++) {
     double err = 0;
     for (int j = 0; j < 4000; j += 7) {
@@ -109,27 +111,31 @@ TEST_F(Mixer, WavHoldsTheSoundAndTheNotes) {
       double d = w.data[2 * k] - gain * tone(t - start);
       err += d * d;
     }
-    if (err < best) best = err, bestlag = lag;
+    if (err < best) best = err, near = lag;
   }
-  EXPECT_LT(bestlag, 441) << "the sound is late by more than 10 ms";
-  double err = 0, sig = 0;
-  int n = 0;
-  // The tone as the mix's 20 Hz DC blocker passes it, from the sound's start.
+  // The tone as the mix's 20 Hz DC blocker passes it, from the sound's start,
+  // against the file from 10 ms on. (The refill cuts the last 700 bytes or less.)
   const double keep = exp(-2 * M_PI * 20 / SOUND_RATE);
-  double hpin = 0, hpout = 0;
-  auto coupled = [&](double x) { hpout = x - hpin + keep * hpout, hpin = x; return hpout; };
-  for (double t = start; t < start + 0.01; t += 1.0 / SOUND_RATE) coupled(gain * tone(t - start));
-  // (The refill cuts the last 700 bytes or less.)
-  for (double t = start + 0.01; t < start + len - 0.07; t += 1.0 / SOUND_RATE) {
-    size_t k = (size_t)lround(t * SOUND_RATE) + bestlag;
-    double want = coupled(gain * tone(t - start));
-    double d = w.data[2 * k] - want;
+  auto mismatch = [&](double lag) {
+    double hpin = 0, hpout = 0, err = 0, sig = 0;
+    for (size_t k = (size_t)ceil(start * SOUND_RATE + lag);; k++) {
+      double t = (k - lag) / SOUND_RATE, x = gain * tone(t - start);
+      if (t >= start + len - 0.07) break;
+      hpout = x - hpin + keep * hpout, hpin = x;
+      if (t < start + 0.01) continue;
+      double d = w.data[2 * k] - hpout;
+      err += d * d;
+      sig += hpout * hpout;
+    }
+    return sqrt(err / sig);
+  };
+  double lag = near, least = 1e30;
+  for (double l = near - 3; l <= near + 3; l += 0.125)
+    if (mismatch(l) < least) least = mismatch(l), lag = l;
+  EXPECT_LT(lag, 441) << "the sound is late by more than 10 ms";
+  EXPECT_LT(least, 0.02) << "the sound differs from its samples";
+  for (size_t k = (size_t)(start * SOUND_RATE + lag); k < (size_t)((start + len - 0.07) * SOUND_RATE); k++)
     ASSERT_NEAR(w.data[2 * k], w.data[2 * k + 1], 4);
-    err += d * d;
-    sig += want * want;
-    n++;
-  }
-  EXPECT_LT(sqrt(err / sig), 0.02) << "the sound differs from its samples";
 
   // Silence before the play and between the sound and the notes.
   for (size_t k = 0; k < (size_t)(0.09 * SOUND_RATE); k++) ASSERT_LE(abs(w.data[2 * k]), 16) << k;  // the idle chip hums at -70 dB

@@ -1,9 +1,12 @@
-// The resampling stream's rest against the converter fed every frame: the
+// The resampling stream's rest against the filter run for every output: the
 // same input, in the mixer's batches and taken as the mixer takes it, gives
 // the same output to the bit, at the card's ratio and at the chip's, with
-// silences shorter and longer than a cycle between the sounds.
+// silences shorter and longer than the filter between the sounds; how its
+// batches are cut does not matter; the ratio's fraction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -78,17 +81,17 @@ TEST(SrcStream, RestGivesTheSameOutput) {
     SCOPED_TRACE(r.channels == 1 ? "the card" : "the chip");
     std::mt19937 rng(7);
     pair p(r);
-    // frames of input: short of a rest, about a cycle, many cycles and a part
+    // frames of input: short of a rest, about the filter's length, many times it
     play(p, {100, 300, 1000, 1381, 2500, 7000, 20011, 3, 50000, 257, 4000}, rng);
     EXPECT_GT(p.lazy.restframes, 60000u);
     EXPECT_EQ(p.full.restframes, 0u);
   }
 }
 
-// A different ratio (the card's time constant set anew): what was held
-// goes in at the old one, and the converter, gliding to the new one, is fed
-// in full from then on; the output stays the same as in full.
-TEST(SrcStream, RatioChangeEndsTheRest) {
+// A different ratio (the card's time constant set anew) takes effect from
+// the next output and the rest goes on across it: the output stays the same
+// as in full.
+TEST(SrcStream, RatioChangeKeepsTheRestExact) {
   rate a = RATES[0], b{1, 1000000, 44100 * 125, 44100 / (1000000.0 / 125)};
   std::mt19937 rng(3);
   srcstream full, lazy;
@@ -97,23 +100,87 @@ TEST(SrcStream, RatioChangeEndsTheRest) {
   stream_open(lazy, 1);
   std::vector<float> noise(500), quiet(50, 0.0f);
   std::uniform_real_distribution<float> u(-1, 1);
-  uint64_t rested = 0;
+  std::vector<uint64_t> rested;
   for (const rate *r : {&a, &b, &a}) {
     for (float &x : noise) x = u(rng);
     for (srcstream *s : {&full, &lazy}) {
       stream_feed(*s, noise.data(), 500, r->ratio, r->inrate, r->outrate);
       for (int i = 0; i < 60; i++) stream_feed(*s, quiet.data(), 50, r->ratio, r->inrate, r->outrate);
     }
-    if (!rested) rested = lazy.restframes;
+    rested.push_back(lazy.restframes);
   }
   for (float &x : noise) x = u(rng);
   for (srcstream *s : {&full, &lazy}) stream_feed(*s, noise.data(), 500, a.ratio, a.inrate, a.outrate);
-  EXPECT_GT(rested, 0u);
-  EXPECT_EQ(lazy.restframes, rested);
+  EXPECT_GT(rested[0], 0u);
+  EXPECT_GT(rested[1], rested[0]);
+  EXPECT_GT(rested[2], rested[1]);
+  EXPECT_EQ(full.restframes, 0u);
   ASSERT_EQ(full.out.size(), lazy.out.size());
   for (size_t i = 0; i < full.out.size(); i++) ASSERT_EQ(full.out[i], lazy.out[i]) << i;
   stream_close(full);
   stream_close(lazy);
+}
+
+// However the input is cut into batches, the output is the same to the bit,
+// and a whole cycle of the ratio's fraction in (M frames) gives exactly L out.
+TEST(SrcStream, BatchesDoNotMatter) {
+  for (const rate &r : RATES) {
+    SCOPED_TRACE(r.channels == 1 ? "the card" : "the chip");
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::vector<float> in((size_t)20000 * r.channels);
+    for (float &x : in) x = u(rng);
+    std::vector<std::deque<float>> outs;
+    for (long batch : {20000L, 1L, 7L, 333L}) {
+      srcstream s;
+      stream_open(s, r.channels);
+      for (long i = 0; i < 20000; i += batch)
+        stream_feed(s, &in[(size_t)(i * r.channels)], std::min(batch, 20000 - i), r.ratio, r.inrate, r.outrate);
+      outs.push_back(s.out);
+      stream_close(s);
+    }
+    for (size_t k = 1; k < outs.size(); k++) ASSERT_TRUE(outs[k] == outs[0]) << "cut " << k;
+    int64_t L, M;
+    ASSERT_TRUE(poly_fraction(r.outrate, r.inrate, &L, &M));
+    srcstream s;
+    stream_open(s, r.channels);
+    std::vector<float> quiet((size_t)M * r.channels, 0.0f);
+    stream_feed(s, quiet.data(), M, r.ratio, r.inrate, r.outrate);
+    size_t once = s.out.size();
+    for (int n = 0; n < 5; n++) stream_feed(s, quiet.data(), M, r.ratio, r.inrate, r.outrate);
+    EXPECT_EQ(s.out.size() - once, (size_t)(5 * L * r.channels));
+    stream_close(s);
+  }
+}
+
+// The mixer primes a stream with the ratio alone and feeds it with the two
+// rates: for the chip and for every time constant of the card whose
+// fraction has few enough phases, the ratio names that fraction exactly
+// (for the others the stream takes the ratio's in both); the ratio's is
+// always near it.
+TEST(SrcStream, RatioAndRatesNameOneFraction) {
+  int exact = 0;
+  bool exact90 = false;
+  for (int tc = 0; tc < 256; tc++) {
+    int64_t us = 256 - tc, L, M, L2, M2;
+    double ratio = 44100 / (1000000.0 / (double)us);  // as the mixer has it
+    poly_fraction(ratio, &L, &M);
+    if (poly_fraction(44100 * us, 1000000, &L2, &M2)) {
+      exact++;
+      exact90 = exact90 || us == 90;
+      EXPECT_EQ(L, L2) << us << " us";
+      EXPECT_EQ(M, M2) << us << " us";
+      EXPECT_EQ(44100 * us * M, 1000000 * L) << us << " us";
+    }
+    EXPECT_LE(L, POLY_MAXPHASES);
+    EXPECT_NEAR((double)L / (double)M, ratio, 3e-6 * ratio) << us << " us";
+  }
+  EXPECT_GT(exact, 100);
+  EXPECT_TRUE(exact90) << "the game's own";
+  int64_t L, M;
+  poly_fraction(44100.0 / 49716, &L, &M);
+  EXPECT_EQ(L, 1225);
+  EXPECT_EQ(M, 1381);
 }
 
 }  // namespace

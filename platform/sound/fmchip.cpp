@@ -95,11 +95,12 @@ static void quietgenerate(opl3_chip *p, int16_t *buf) {
   for (int i = 0; i < 12; i++) opl2_slotstep(p, &p->slot[i]), quietgen(&p->slot[i]);
   for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]);
   quietdrums(p, false);
-  p->mixbuff[0] = opl2_mix(p, false);
+  int16_t acc[9];
+  p->mixbuff[0] = opl2_mix(p, false, acc, 0);
   for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]);
   quietdrums(p, true);
   buf[0] = clip(p->mixbuff[0]);
-  p->mixbuff[1] = opl2_mix(p, true);
+  p->mixbuff[1] = opl2_mix(p, true, acc, 6);
   opl2_clocks(p);
   p->writebuf_samplecnt++;
 }
@@ -113,9 +114,14 @@ static void frameof(opl3_chip *p, int16_t *buf, G generate) {
     generate(p, p->samples);
     p->samplecnt -= p->rateratio;
   }
-  for (int k = 0; k < 2; k++)
-    buf[k] = (int16_t)((p->oldsamples[k] * (p->rateratio - p->samplecnt) + p->samples[k] * p->samplecnt) /
-                       p->rateratio);
+  // (at the chip's own rate the count is always back to 0 here: the last sample, no division)
+  if (p->samplecnt == 0) {
+    buf[0] = p->oldsamples[0], buf[1] = p->oldsamples[1];
+  } else {
+    for (int k = 0; k < 2; k++)
+      buf[k] = (int16_t)((p->oldsamples[k] * (p->rateratio - p->samplecnt) + p->samples[k] * p->samplecnt) /
+                         p->rateratio);
+  }
   p->samplecnt += 1 << FRAC;
 }
 

@@ -106,6 +106,16 @@ inline void envelope(const opl3_chip *p, opl3_slot *s) {
   }
 }
 
+// The envelope's step, but none for an envelope that is off: it would stay
+// at full attenuation, and its step and level (eg_inc, eg_out) are read only
+// in the step that makes them, where the level is read only as at least
+// 0x180 (wave), which the last one made is too (0x1ff or more: an envelope
+// goes off from 0x1ff, and the reset leaves 0x1ff). The full emulator makes
+// both afresh before it reads them.
+inline void moveenvelope(const opl3_chip *p, opl3_slot *s) {
+  if (s->eg_gen != EG_OFF || s->eg_rout != 0x1ff) envelope(p, s);
+}
+
 // An attenuation (log2, 1/256 steps) back to a level of up to 4084.
 int16_t levelof(uint32_t att) {
   if (att > 0x1fff) att = 0x1fff;
@@ -186,15 +196,16 @@ bool opl2_generate(opl3_chip *p, int16_t *buf) {
   buf[1] = clip(p->mixbuff[1]);
   for (int i = 0; i < 12; i++) {
     opl3_slot *s = &p->slot[i];
-    opl2_slotstep(p, s), envelope(p, s), gen(s);
+    opl2_slotstep(p, s), moveenvelope(p, s), gen(s);
   }
-  for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]), envelope(p, &p->slot[i]);
+  for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]), moveenvelope(p, &p->slot[i]);
   drums(p, false);
-  p->mixbuff[0] = opl2_mix(p, false);
-  for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]), envelope(p, &p->slot[i]);
+  int16_t acc[9];
+  p->mixbuff[0] = opl2_mix(p, false, acc, 0);
+  for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]), moveenvelope(p, &p->slot[i]);
   drums(p, true);
   buf[0] = clip(p->mixbuff[0]);
-  p->mixbuff[1] = opl2_mix(p, true);
+  p->mixbuff[1] = opl2_mix(p, true, acc, 6);
   opl2_clocks(p);
   bool first = true;
   for (;;) {

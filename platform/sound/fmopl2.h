@@ -43,14 +43,18 @@ inline void opl2_slotstep(const opl3_chip *p, opl3_slot *s) {
   s->pg_phase += (base * MULT[s->reg_mult]) >> 1;
 }
 
-inline int32_t opl2_mix(const opl3_chip *p, bool right) {
-  int32_t m = 0;
-  for (int i = 0; i < 9; i++) {
+// The sum of channels [from, 9) into acc, one channel each (its outputs
+// added with the emulator's 16-bit wrap), and the side's mix of all nine
+// from acc. Channels 0 to 5 take their outputs from slots 0 to 11, which do
+// not move between the left mix and the right one: the right one sums only
+// channels 6 to 8 anew.
+inline int32_t opl2_mix(const opl3_chip *p, bool right, int16_t *acc, int from) {
+  for (int i = from; i < 9; i++) {
     const opl3_channel &ch = p->channel[i];
-    int16_t accm = 0;
-    for (int j = 0; j < 4; j++) accm = (int16_t)(accm + *ch.out[j]);
-    m += (int16_t)(accm & (right ? ch.chb : ch.cha));
+    acc[i] = (int16_t)(*ch.out[0] + *ch.out[1] + *ch.out[2] + *ch.out[3]);
   }
+  int32_t m = 0;
+  for (int i = 0; i < 9; i++) m += (int16_t)(acc[i] & (right ? p->channel[i].chb : p->channel[i].cha));
   return m;
 }
 

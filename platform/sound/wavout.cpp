@@ -1,14 +1,20 @@
 // The headless audio sink: the mixed output as a 16-bit stereo WAV file. The
-// header is brought up to date after every block, so the file is whole
-// whichever way the run ends. The file is one of the player's outputs
-// (platform/machine/outfile.h): a write that fails ends it, said and removed.
+// samples are gathered and written some 0.37 s at a time (the file is
+// unbuffered: a write each millisecond of sound would be a good part of a
+// headless run), and the header brought up to date after every such block,
+// so the file is whole whichever way the run ends; the close writes the
+// rest. The file is one of the player's outputs (platform/machine/outfile.h):
+// a write that fails ends it, said and removed.
 #include <cstdio>
+#include <vector>
 
 #include "platform/machine/outfile.h"
 #include "platform/sound/sounddev.h"
 
 static FILE *WAVFILE;
 static uint32_t WAVBYTES;  // sample data written so far
+static std::vector<uint8_t> WAVBUF;  // sample data not yet written
+static const size_t WAVBLOCK = 65536;
 
 static void put32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
@@ -57,27 +63,34 @@ bool wavout_open(const char *path, int rate) {
   WAVFILE = pc_out_open(path, "the sound");
   if (!WAVFILE) return false;
   WAVBYTES = 0;
+  WAVBUF.clear();
   writeheader(rate);
   return WAVFILE != nullptr;
 }
 
+// What is gathered, into the file, and the header after it.
+static void flush() {
+  if (!WAVFILE || WAVBUF.empty()) return;
+  fwrite(WAVBUF.data(), 1, WAVBUF.size(), WAVFILE);
+  bool ok = written();
+  if (ok) WAVBYTES += (uint32_t)WAVBUF.size();
+  WAVBUF.clear();
+  if (ok) patchsizes();
+}
+
 void wavout_write(const int16_t *stereo, int frames) {
   if (!WAVFILE || frames <= 0) return;
-  uint8_t buf[4096];
-  int done = 0;
-  while (done < frames * 2) {
-    int k = 0;
-    for (; k < (int)sizeof buf / 2 && done < frames * 2; k++, done++) put16(buf + 2 * k, (uint16_t)stereo[done]);
-    fwrite(buf, 1, (size_t)k * 2, WAVFILE);
-    if (!written()) return;
-    WAVBYTES += (uint32_t)k * 2;
-  }
-  patchsizes();
+  size_t at = WAVBUF.size();
+  WAVBUF.resize(at + (size_t)frames * 4);
+  for (int i = 0; i < frames * 2; i++) put16(&WAVBUF[at + (size_t)i * 2], (uint16_t)stereo[i]);
+  if (WAVBUF.size() >= WAVBLOCK) flush();
 }
 
 void wavout_close() {
   if (!WAVFILE) return;
-  patchsizes();
+  flush();
+  if (WAVFILE) patchsizes();
   if (WAVFILE) pc_out_close(WAVFILE);
   WAVFILE = nullptr;
+  WAVBUF.clear();
 }
