@@ -120,11 +120,13 @@ inline void dot2(const float *c, const float *x, const float *y, int n, float *o
 }  // namespace
 
 const polytable *poly_table(int64_t L, int64_t M) {
-  static std::vector<std::unique_ptr<polytable>> made;  // every ratio asked for, kept (a few)
-  for (auto &t : made)
+  // every ratio asked for, kept (a few), and never destroyed: the mixer's
+  // last batch at exit still reads them after the statics are gone
+  static auto *made = new std::vector<std::unique_ptr<polytable>>;
+  for (auto &t : *made)
     if (t->L == L && t->M == M) return t.get();
-  made.push_back(design(L, M));
-  return made.back().get();
+  made->push_back(design(L, M));
+  return made->back().get();
 }
 
 bool poly_fraction(int64_t outrate, int64_t inrate, int64_t *L, int64_t *M) {
