@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The libraries the browser build links, made with emscripten from Debian's
 # own source packages, of the versions the native build links: zlib and
-# libpng (the PNG shots), libsamplerate (the mixer), the Nuked OPL3 core of
+# libpng (the PNG shots), the Nuked OPL3 core of
 # adplug with its CNemuopl wrapper (the FM chip). Fetched with `apt-get
 # source` through a private apt configuration (a deb-src entry for the
 # machine's archive), so the machine's own sources stay as they are.
@@ -15,7 +15,7 @@ export EM_FROZEN_CACHE=1 NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # (libnemuopl holds the Nuked OPL3 core and adplug's CNemuopl around it)
 # source package = the binary package whose installed version we match
-pkgs=(zlib:zlib1g libpng1.6:libpng16-16 libsamplerate:libsamplerate0 adplug:libadplug-dev)
+pkgs=(zlib:zlib1g libpng1.6:libpng16-16 adplug:libadplug-dev)
 want="recipe=$(cat "$0" "$(dirname "$0")/debsrc.sh" | sha256sum | cut -c1-12) "  # these scripts: a change builds them again
 debsrc_want webdeps
 stamp=$dir/built.txt
@@ -54,27 +54,6 @@ cp "$p/scripts/pnglibconf.h.prebuilt" "$inc/pnglibconf.h"
 cp "$p/png.h" "$p/pngconf.h" "$inc/"
 compile png16 "$p" -I"$inc" -DPNG_ARM_NEON_OPT=0 -- png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c \
   pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-s=$(srcdir libsamplerate)
-cat >"$obj/srcconfig.h" <<'H'
-#define CPU_CLIPS_NEGATIVE 0
-#define CPU_CLIPS_POSITIVE 0
-#define CPU_IS_BIG_ENDIAN 0
-#define CPU_IS_LITTLE_ENDIAN 1
-#define HAVE_LRINT 1
-#define HAVE_LRINTF 1
-#define HAVE_STDBOOL_H 1
-#define HAVE_STDINT_H 1
-#define HAVE_VISIBILITY 1
-#define ENABLE_SINC_FAST_CONVERTER 1
-#define PACKAGE "libsamplerate"
-#define VERSION "0.2.2"
-#define SIZEOF_INT 4
-#define SIZEOF_LONG 4
-H
-cp "$obj/srcconfig.h" "$obj/config.h"
-# the mixer's converter only: the other two's tables would be 1.4 MB of the page
-compile samplerate "$s/src" -DHAVE_CONFIG_H -I"$obj" -I"$s/include" -- samplerate.c src_linear.c src_sinc.c src_zoh.c
-cp "$s/include/samplerate.h" "$inc/"
 a=$(srcdir adplug)
 cp "$a/src/nemuopl.h" "$a/src/opl.h" "$a/src/nukedopl.h" "$inc/adplug/"
 compile nemuopl "$a/src" -- nemuopl.cpp nukedopl.c

@@ -2,7 +2,7 @@
 # The libraries the Windows build links, cross-compiled with MinGW-w64 from
 # Debian's own source packages, of the versions the native build links: SDL2
 # (the window, the sound device, the pads), zlib and libpng (the PNG shots),
-# libsamplerate (the mixer), the Nuked OPL3 core of adplug with its CNemuopl
+# the Nuked OPL3 core of adplug with its CNemuopl
 # wrapper (the FM chip). Fetched with `apt-get source` through a private apt
 # configuration (a deb-src entry for the machine's archive), as
 # scripts/webdeps.sh does, so the machine's own sources stay as they are.
@@ -20,7 +20,7 @@ cc=$host-gcc-posix cxx=$host-g++-posix
 command -v "$cxx" >/dev/null || { echo "windeps: no $cxx (scripts/deps.sh win installs it)" >&2; exit 1; }
 
 # source package = the binary package whose installed version we match
-pkgs=(zlib:zlib1g libpng1.6:libpng16-16 libsamplerate:libsamplerate0 adplug:libadplug-dev libsdl2:libsdl2-dev)
+pkgs=(zlib:zlib1g libpng1.6:libpng16-16 adplug:libadplug-dev libsdl2:libsdl2-dev)
 want="recipe=$(cat "$0" "$(dirname "$0")/debsrc.sh" | sha256sum | cut -c1-12) compiler=$("$cxx" -dumpversion) "  # a change to either builds them again
 debsrc_want windeps
 stamp=$dir/built.txt
@@ -70,26 +70,6 @@ cp "$p/scripts/pnglibconf.h.prebuilt" "$inc/pnglibconf.h"
 cp "$p/png.h" "$p/pngconf.h" "$inc/"
 compile png16 "$p" -I"$inc" -DPNG_ARM_NEON_OPT=0 -- png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c \
   pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-s=$(srcdir libsamplerate)
-# (Windows is LLP64: a long is 4 bytes there too)
-cat >"$obj/config.h" <<'H'
-#define CPU_CLIPS_NEGATIVE 0
-#define CPU_CLIPS_POSITIVE 0
-#define CPU_IS_BIG_ENDIAN 0
-#define CPU_IS_LITTLE_ENDIAN 1
-#define HAVE_LRINT 1
-#define HAVE_LRINTF 1
-#define HAVE_STDBOOL_H 1
-#define HAVE_STDINT_H 1
-#define ENABLE_SINC_FAST_CONVERTER 1
-#define PACKAGE "libsamplerate"
-#define VERSION "0.2.2"
-#define SIZEOF_INT 4
-#define SIZEOF_LONG 4
-H
-# the mixer's converter only, as in the browser build
-compile samplerate "$s/src" -DHAVE_CONFIG_H -I"$obj" -I"$s/include" -- samplerate.c src_linear.c src_sinc.c src_zoh.c
-cp "$s/include/samplerate.h" "$inc/"
 a=$(srcdir adplug)
 cp "$a/src/nemuopl.h" "$a/src/opl.h" "$a/src/nukedopl.h" "$inc/adplug/"
 compile nemuopl "$a/src" -- nemuopl.cpp nukedopl.c

@@ -16,7 +16,7 @@ endif()
 include(cmake/layers.cmake)
 target_include_directories(quinsound PUBLIC ${QUIN_WEBDEPS}/include)
 target_include_directories(quinpng PUBLIC ${QUIN_WEBDEPS}/include)
-target_link_libraries(quinsound PUBLIC ${QUIN_WEBDEPS}/lib/libnemuopl.a ${QUIN_WEBDEPS}/lib/libsamplerate.a)
+target_link_libraries(quinsound PUBLIC ${QUIN_WEBDEPS}/lib/libnemuopl.a)
 target_link_libraries(quinpng PUBLIC ${QUIN_WEBDEPS}/lib/libpng16.a ${QUIN_WEBDEPS}/lib/libz.a)
 
 # Both programs exit through exit(code), so the runtime must end with them.

@@ -31,7 +31,7 @@ include(cmake/layers.cmake)
 target_link_libraries(quinos PUBLIC shell32 ole32)
 target_include_directories(quinsound PUBLIC ${QUIN_WINDEPS}/include)
 target_include_directories(quinpng PUBLIC ${QUIN_WINDEPS}/include)
-target_link_libraries(quinsound PUBLIC ${QUIN_WINDEPS}/lib/libnemuopl.a ${QUIN_WINDEPS}/lib/libsamplerate.a)
+target_link_libraries(quinsound PUBLIC ${QUIN_WINDEPS}/lib/libnemuopl.a)
 target_link_libraries(quinpng PUBLIC ${QUIN_WINDEPS}/lib/libpng16.a ${QUIN_WINDEPS}/lib/libz.a)
 include(platform/sdl/sdl.cmake)
 
