@@ -27,6 +27,7 @@ static bool SHOWN;
 static int64_t RETRACEAT, RETRACEEVERY;
 static int STILLS;
 static bool DOZING;  // the sleep under way is a still screen's long one: input wakes it
+static bool WOKE;    // the slice under way follows a doze (it catches up)
 
 int64_t web_now() {
   if (webreplay_on()) return webreplay_time(web_clock());
@@ -57,6 +58,7 @@ static void web_wait_until(int64_t t) {
   static double yielded;
   double now = web_clock(), due = (double)t * 1000.0 / PC_PITHZ;
   if (due > now + AHEADMS) {
+    WOKE = false;
     double until = due;
     if (STILLS >= 2 && RETRACEEVERY && sound_resting()) {
       int64_t r = RETRACEAT + RETRACEEVERY, most = (int64_t)((now + DOZEMS) * (PC_PITHZ / 1000.0));
@@ -64,12 +66,15 @@ static void web_wait_until(int64_t t) {
       while (r < most) r += RETRACEEVERY;
       until = (double)r * 1000.0 / PC_PITHZ;
     }
-    DOZING = until > due;
+    DOZING = WOKE = until > due;
     web_sleep(until - now);
     DOZING = false;
     // woken early by input: on to the wait's own moment, as a sleep
     now = web_clock();
-    if (due > now + AHEADMS) web_sleep(due - now);
+    if (due > now + AHEADMS) {
+      WOKE = false;
+      web_sleep(due - now);
+    }
     yielded = web_clock();
   } else if (now - yielded > 30) {
     web_sleep(0);
@@ -81,7 +86,8 @@ void webhost_input() {
   if (DOZING) web_rouse();
 }
 
-bool webhost_behind() { return (double)pc_now() * 1000.0 / PC_PITHZ < web_clock() - AHEADMS; }
+// (the mixer may mix a slice's sound in one batch once the machine has caught up)
+bool webhost_behind() { return WOKE || (double)pc_now() * 1000.0 / PC_PITHZ < web_clock() - AHEADMS; }
 
 // Every retrace: a changed screen is converted for the canvas and drawn at the
 // browser's next animation frame (at most once per display refresh).

@@ -52,7 +52,7 @@ int64_t web_now();                    // the machine's clock in PIT periods
 void webinput_drain();                // pump: host input into pc_post
 void webinput_credits(bool on);       // the credits are shown: a key or a click ends the program
 void webhost_input();                 // input came: a still screen's long sleep ends now
-bool webhost_behind();                // the machine is behind real time (catching up)
+bool webhost_behind();                // the machine is behind real time, or catching up after a doze
 // An input event for the machine, at its next 5 ms boundary (the page's
 // handlers and the pads, webpad.cpp).
 void webinput_post(pc_evkind kind, int a, int b);
