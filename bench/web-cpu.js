@@ -15,8 +15,8 @@ const TICKS = 100;  // clock ticks a second in /proc/PID/stat
 const [kind, url, secs] = [process.argv[2] || 'chromium', process.argv[3] || 'http://127.0.0.1:8095/',
                            Number(process.argv[4] || 10)];
 
-// CPU seconds of the processes under this one (the browser and its helpers).
-function cpu() {
+// The processes under this one (the browser and its helpers).
+function procs() {
   const rows = execSync('ps -e -o pid=,ppid=').toString().trim().split('\n').map((l) => l.trim().split(/\s+/).map(Number));
   const mine = new Set([process.pid]);
   for (let grew = true; grew;) {
@@ -24,21 +24,52 @@ function cpu() {
     for (const [p, pp] of rows) if (mine.has(pp) && !mine.has(p)) { mine.add(p); grew = true; }
   }
   mine.delete(process.pid);
+  return [...mine];
+}
+// user + system ticks of /proc/.../stat
+const ticks = (file) => {
+  const f = fs.readFileSync(file, 'utf8').split(') ')[1].split(' ');
+  return Number(f[11]) + Number(f[12]);
+};
+// CPU seconds of the browser's processes.
+function cpu() {
   let t = 0;
-  for (const p of mine) {
-    try {
-      const f = fs.readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
-      t += Number(f[11]) + Number(f[12]);
-    } catch (e) { /* gone meanwhile */ }
+  for (const p of procs()) {
+    try { t += ticks(`/proc/${p}/stat`); } catch (e) { /* gone meanwhile */ }
   }
   return t / TICKS;
 }
+// With QUIN_THREADS=N, each window also gives its N busiest threads, named
+// by their process's kind (chromium's --type and sub-type, firefox's process
+// name) and their own name, summed over threads of one name.
+const TOP = Number(process.env.QUIN_THREADS || 0);
+function threads() {
+  const by = new Map();
+  for (const p of procs()) {
+    try {
+      // (chromium writes its arguments over one another, with spaces)
+      const cmd = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8');
+      const m = /--utility-sub-type=(\S+)/.exec(cmd) || /--type=(\S+)/.exec(cmd);
+      const type = m ? m[1].replace(/\.mojom\./, ' ') : fs.readFileSync(`/proc/${p}/comm`, 'utf8').trim();
+      for (const t of fs.readdirSync(`/proc/${p}/task`)) {
+        const name = type + ' / ' + fs.readFileSync(`/proc/${p}/task/${t}/comm`, 'utf8').trim();
+        by.set(name, (by.get(name) || 0) + ticks(`/proc/${p}/task/${t}/stat`));
+      }
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return by;
+}
 
 async function measure(label) {
-  const a = cpu(), t = Date.now();
+  const a = cpu(), t = Date.now(), ta = TOP ? threads() : null;
   await sleep(secs * 1000);
-  const v = 100 * (cpu() - a) / ((Date.now() - t) / 1000);
+  const s = (Date.now() - t) / 1000, v = 100 * (cpu() - a) / s;
   console.log(`${(kind + ' page ' + label).padEnd(36)} cpu ${v.toFixed(1).padStart(5)} %`);
+  if (!TOP) return;
+  const tb = threads(), rows = [];
+  for (const [name, n] of tb) rows.push([name, 100 * (n - (ta.get(name) || 0)) / TICKS / s]);
+  rows.sort((x, y) => y[1] - x[1]);
+  for (const [name, c] of rows.slice(0, TOP)) console.log(`    ${name.padEnd(52)} ${c.toFixed(1).padStart(5)} %`);
 }
 
 // The two drivers' few differences: launch, the space key's name, the canvas's box.

@@ -95,40 +95,75 @@ function quinWatchSaves() {
 // ---- the canvas ---------------------------------------------------------------------
 var quinCanvas, quinCtx, quinSmall, quinSmallCtx, quinImage, quinSharp, quinSharpCtx;
 var quinSize = '', quinPlace = '';
+// Drawn only when there is something new: a picture (its changed rows), the
+// canvas's new size, a setting's new place; an animation frame is asked for
+// then, and none while the picture stands still. A picture the machine gives
+// in an animation frame's own task is drawn there and then (quinDrawNow).
+function quinWantDraw() {
+  if (!quinPage.raf && quinCanvas) quinPage.raf = requestAnimationFrame(quinDraw);
+}
+Module.quinWantDraw = quinWantDraw;
+Module.quinDrawNow = function() {
+  if (!quinPage.raf) return;
+  cancelAnimationFrame(quinPage.raf);
+  quinDraw();
+};
 function quinDraw() {
-  quinPage.raf = requestAnimationFrame(quinDraw);
+  quinPage.raf = 0;
   var dpr = window.devicePixelRatio || 1;
   var w = Math.max(1, Math.round(quinCanvas.clientWidth * dpr));
   var h = Math.max(1, Math.round(quinCanvas.clientHeight * dpr));
   var resized = w + 'x' + h !== quinSize;
   if (!QUIN.frame && !QUIN.textframe && !resized && !quinPage.redraw) return;
+  var all = resized || quinPage.redraw;
   quinPage.redraw = false;
   if (resized) { quinCanvas.width = w; quinCanvas.height = h; quinSize = w + 'x' + h; }
+  var top = 0, end = 200;
   if (QUIN.frame) {
-    quinImage.data.set(HEAPU8.subarray(QUIN.frame, QUIN.frame + 320 * 200 * 4));
-    quinSmallCtx.putImageData(quinImage, 0, 0);
-    QUIN.frame = 0;
+    top = QUIN.top; end = QUIN.end;
+    var from = QUIN.frame + top * 320 * 4, to = QUIN.frame + end * 320 * 4;
+    quinImage.data.set(HEAPU8.subarray(from, to), top * 320 * 4);
+    quinSmallCtx.putImageData(quinImage, 0, 0, 0, top, 320, end - top);
+    QUIN.frame = 0; QUIN.top = 200; QUIN.end = 0;
   }
   // nearest to whole multiples, then smooth to the picture's rectangle (the scaling setting's)
   var l = Module._web_layout(w, h) >> 2;
   var x = HEAP32[l], y = HEAP32[l + 1], rw = HEAP32[l + 2], rh = HEAP32[l + 3], kx = HEAP32[l + 4], ky = HEAP32[l + 5];
   if (QUIN.text) return quinDrawText(w, h, x, y, rw, rh);
-  if (quinSharp.width !== 320 * kx || quinSharp.height !== 200 * ky) { quinSharp.width = 320 * kx; quinSharp.height = 200 * ky; }
-  quinSharpCtx.imageSmoothingEnabled = false;
-  quinSharpCtx.drawImage(quinSmall, 0, 0, 320 * kx, 200 * ky);
+  if (quinSharp.width !== 320 * kx || quinSharp.height !== 200 * ky) {
+    quinSharp.width = 320 * kx; quinSharp.height = 200 * ky;
+    all = true;
+  }
   // the borders only when the canvas is new or the picture moved: it covers its own place each frame
   var place = x + ',' + y + ',' + rw + ',' + rh;
   if (resized || place !== quinPlace) {
     quinPlace = place;
     quinCtx.fillStyle = '#000';
     quinCtx.fillRect(0, 0, w, h);
+    all = true;
   }
-  // (the step enlarges, but on a canvas smaller than 320 x 240: there 'low'
-  // is the same bilinear filter as 'medium', without the mipmaps that only a
-  // reduction uses)
+  if (all) { top = 0; end = 200; }
+  if (end <= top) return;
+  quinSharpCtx.imageSmoothingEnabled = false;
+  quinSharpCtx.drawImage(quinSmall, 0, top, 320, end - top, 0, top * ky, 320 * kx, (end - top) * ky);
+  // Only the changed rows' band of the rectangle is drawn again: the whole
+  // picture drawn through a clip to that band (one row more either way, which
+  // the smooth stretch blends in), so the band's pixels are what a whole
+  // picture's would be. (The step enlarges, but on a canvas smaller than
+  // 320 x 240: there 'low' is the same bilinear filter as 'medium', without
+  // the mipmaps that only a reduction uses.)
   quinCtx.imageSmoothingEnabled = true;
   quinCtx.imageSmoothingQuality = 'low';
+  var clip = top > 0 || end < 200;
+  if (clip) {
+    var y0 = Math.max(y, Math.floor(y + (top - 1) * rh / 200)), y1 = Math.min(y + rh, Math.ceil(y + (end + 1) * rh / 200));
+    quinCtx.save();
+    quinCtx.beginPath();
+    quinCtx.rect(x, y0, rw, y1 - y0);
+    quinCtx.clip();
+  }
   quinCtx.drawImage(quinSharp, x, y, rw, rh);
+  if (clip) quinCtx.restore();
 }
 
 // The text screen (the credits after the quit), 640 x 400, where the picture goes.
@@ -287,14 +322,22 @@ function quinStartAudio() {
   }
   var started = function(a) {
     QUIN.audio = a;
+    // (only a context seen running is stopped for a rest: one the browser
+    // keeps suspended from the start is said, below)
+    var ran = function() {
+      if (a.ran || ctx.state !== 'running') return;
+      a.ran = true;
+      QUIN.audioRun();
+    };
+    ctx.addEventListener('statechange', ran);
+    QUIN.audioRun();
+    ran();
     if (QUIN.hiddenAt === null) {
-      var p = ctx.resume();
       // a context the browser keeps suspended after the gesture: no sound
       var look = function() {
-        if (QUIN.audio === a && !QUIN.ended && QUIN.hiddenAt === null && ctx.state === 'suspended')
+        if (QUIN.audio === a && !QUIN.ended && QUIN.hiddenAt === null && !a.ran && ctx.state === 'suspended')
           quinNotice('sound', 'no sound device: the browser keeps the sound stopped');
       };
-      if (p && p.catch) p.catch(function() {});
       setTimeout(look, 1500);
     }
   };
@@ -326,7 +369,7 @@ function quinLive() { return Module.quinReady && !QUIN.ended; }
 // The options panel (options.js) open: the machine stands still; a setting
 // changed there: the picture drawn again at once.
 Module.quinHold = function(on) { QUIN.hold('options', on); };
-Module.quinRedraw = function() { quinPage.redraw = true; };
+Module.quinRedraw = function() { quinPage.redraw = true; quinWantDraw(); };
 function quinKey(name) {
   return name.length === 1 ? ccall('web_text', 'number', ['string'], [name])
                            : ccall('web_key', 'number', ['string'], [name]);
@@ -589,7 +632,12 @@ Module.onRuntimeInitialized = function() {
   quinStartAudio();
   quinWatchGame();
   if (quinPage.raf) cancelAnimationFrame(quinPage.raf);
-  quinPage.raf = requestAnimationFrame(quinDraw);
+  quinPage.raf = 0;
+  // a new size of the canvas (the window's, fullscreen, the touch bar's) is drawn at once
+  if (quinPage.sized) quinPage.sized.disconnect();
+  if (window.ResizeObserver) (quinPage.sized = new ResizeObserver(quinWantDraw)).observe(quinCanvas);
+  else window.addEventListener('resize', quinWantDraw, {signal: quinPage.listeners.signal});
+  quinWantDraw();
 };
 
 // The read-only hook for tests and the curious.

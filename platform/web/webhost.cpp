@@ -15,12 +15,19 @@
 #include "platform/host/live.h"
 #include "platform/host/record.h"
 #include "platform/pc.h"
+#include "platform/sound/sound.h"
 #include "platform/view/textmode.h"
 #include "platform/web/webreplay.h"
 
 static uint8_t RGBA[320 * 200 * 4];
 static uint8_t LASTFB[64000], LASTDAC[768];
 static bool SHOWN;
+// The last retrace's machine time, the one before it apart, and how many
+// retraces in a row brought nothing new (a still screen from the second).
+static int64_t RETRACEAT, RETRACEEVERY;
+static int STILLS;
+static bool DOZING;  // the sleep under way is a still screen's long one: input wakes it
+static bool WOKE;    // the slice under way follows a doze (it catches up)
 
 int64_t web_now() {
   if (webreplay_on()) return webreplay_time(web_clock());
@@ -38,13 +45,36 @@ int64_t web_now() {
 // meanwhile then return at once and the machine is back on real time by the
 // next tick. A machine that is late all the time still yields every 30 ms,
 // so the page stays alive.
-static const double AHEADMS = 16;
+//
+// On a still screen with nothing to hear the machine dozes: it sleeps on to
+// the first retrace DOZEMS after the wait, and then runs what fell due
+// meanwhile (the timer ticks, the retraces) at once, in its order and at its
+// machine times, as a late sleep does; input wakes it at once (webhost_input)
+// and reaches the machine at its own time, as ever, so the game sees the same
+// moments, and a picture it changes by itself shows at most DOZEMS late.
+static const double AHEADMS = 16, DOZEMS = 100;
 static void web_wait_until(int64_t t) {
   if (webreplay_on()) return webreplay_wait(t);
   static double yielded;
   double now = web_clock(), due = (double)t * 1000.0 / PC_PITHZ;
   if (due > now + AHEADMS) {
-    web_sleep(due - now);
+    WOKE = false;
+    double until = due;
+    if (STILLS >= 2 && RETRACEEVERY && sound_resting()) {
+      int64_t r = RETRACEAT + RETRACEEVERY, most = (int64_t)((now + DOZEMS) * (PC_PITHZ / 1000.0));
+      if (r < t) r += (t - r + RETRACEEVERY - 1) / RETRACEEVERY * RETRACEEVERY;
+      while (r < most) r += RETRACEEVERY;
+      until = (double)r * 1000.0 / PC_PITHZ;
+    }
+    DOZING = WOKE = until > due;
+    web_sleep(until - now);
+    DOZING = false;
+    // woken early by input: on to the wait's own moment, as a sleep
+    now = web_clock();
+    if (due > now + AHEADMS) {
+      WOKE = false;
+      web_sleep(due - now);
+    }
     yielded = web_clock();
   } else if (now - yielded > 30) {
     web_sleep(0);
@@ -52,11 +82,32 @@ static void web_wait_until(int64_t t) {
   }
 }
 
+void webhost_input() {
+  if (DOZING) web_rouse();
+}
+
+// (the mixer may mix a slice's sound in one batch once the machine has caught up)
+bool webhost_behind() { return WOKE || (double)pc_now() * 1000.0 / PC_PITHZ < web_clock() - AHEADMS; }
+
 // Every retrace: a changed screen is converted for the canvas and drawn at the
 // browser's next animation frame (at most once per display refresh).
+// Only the rows that changed are converted and named to the page (all of
+// them for a new palette or the first screen of a mode).
 static void web_present(const uint8_t *fb, const uint8_t *dac) {
-  if (SHOWN && !memcmp(fb, LASTFB, sizeof LASTFB) && !memcmp(dac, LASTDAC, sizeof LASTDAC)) return;
-  memcpy(LASTFB, fb, sizeof LASTFB);
+  int64_t now = pc_now();
+  RETRACEEVERY = RETRACEAT && now > RETRACEAT ? now - RETRACEAT : 0;
+  RETRACEAT = now;
+  int top = 0, end = 200;
+  if (SHOWN && !memcmp(dac, LASTDAC, sizeof LASTDAC)) {
+    while (top < 200 && !memcmp(fb + top * 320, LASTFB + top * 320, 320)) top++;
+    if (top == 200) {
+      STILLS++;
+      return;
+    }
+    while (!memcmp(fb + (end - 1) * 320, LASTFB + (end - 1) * 320, 320)) end--;
+  }
+  STILLS = 0;
+  memcpy(LASTFB + top * 320, fb + top * 320, (size_t)(end - top) * 320);
   memcpy(LASTDAC, dac, sizeof LASTDAC);
   SHOWN = true;
   uint8_t pal[256][4];
@@ -64,12 +115,14 @@ static void web_present(const uint8_t *fb, const uint8_t *dac) {
     for (int k = 0; k < 3; k++) pal[i][k] = dac8(dac[i * 3 + k]);
     pal[i][3] = 255;
   }
-  for (int i = 0; i < 64000; i++) memcpy(RGBA + i * 4, pal[fb[i]], 4);
-  web_frame(RGBA);
+  for (int i = top * 320; i < end * 320; i++) memcpy(RGBA + i * 4, pal[fb[i]], 4);
+  web_frame(RGBA, top, end);
 }
 
 static void web_video_mode(int mode) {
   SHOWN = false;
+  RETRACEAT = RETRACEEVERY = 0;
+  STILLS = 0;
   if (mode == 0x13) webinput_credits(false);
   web_mode(mode);
 }

@@ -14,8 +14,9 @@ double web_clock();
 // Gives the page back to the browser for ms milliseconds (longer while the
 // tab is hidden) and resumes the program where it was.
 void web_sleep(double ms);
-// The screen's RGBA pixels (320 x 200) are new: drawn at the next animation frame.
-void web_frame(const uint8_t *rgba);
+// The screen's RGBA pixels (320 x 200) are new from row top up to row end:
+// drawn at the next animation frame.
+void web_frame(const uint8_t *rgba, int top, int end);
 // The BIOS mode: 0x13 shows the canvas, 3 the page's text.
 void web_mode(int mode);
 // The text screen's RGBA pixels (640 x 400: the credits after the quit) are
@@ -35,6 +36,9 @@ void web_save_hold(const char *path, int hold);
 // Wakes the program's sleep now (at the browser's next turn), when the
 // replay's controls changed how its clock runs.
 void web_rouse();
+// The sound has nothing to hear (rest 1), or has again (0): a rest that
+// lasts lets the page stop its audio context until the sound comes back.
+void web_audio_rest(int rest);
 // The replay's controls changed or it ended: the page's line over the
 // picture ("paused", "4x", "replay ended").
 void web_replay_said(int speed, int paused, int ended);
@@ -47,6 +51,8 @@ void web_ended(int code);
 int64_t web_now();                    // the machine's clock in PIT periods
 void webinput_drain();                // pump: host input into pc_post
 void webinput_credits(bool on);       // the credits are shown: a key or a click ends the program
+void webhost_input();                 // input came: a still screen's long sleep ends now
+bool webhost_behind();                // the machine is behind real time, or catching up after a doze
 // An input event for the machine, at its next 5 ms boundary (the page's
 // handlers and the pads, webpad.cpp).
 void webinput_post(pc_evkind kind, int a, int b);

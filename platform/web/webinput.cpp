@@ -29,6 +29,7 @@ void webinput_post(pc_evkind k, int a, int b) {
   e.tick = (web_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
   e.kind = k, e.a = a, e.b = b;
   INBOX.push_back(e);
+  webhost_input();
 }
 static void post(pc_evkind k, int a = 0, int b = 0) { webinput_post(k, a, b); }
 
