@@ -81,24 +81,14 @@ int drawsteps(const char *driver) {
   return 0;
 }
 
-// Each renderer in a process of its own, which ends without the leak check:
-// SDL's video and OpenGL libraries keep what they allocate.
+// Each renderer in a process of its own (byrenderer).
 TEST(WindowDraw, OnlyChangedRowsYetEveryPixelRight) {
   Xserver x;
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
   int tried = 0;
-  for (const char *driver : {"software", "opengl"}) {
+  for (auto &[driver, code] : byrenderer(x.display, drawsteps)) {
     SCOPED_TRACE(driver);
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("DISPLAY", x.display.c_str(), 1);
-      _exit(drawsteps(driver));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    int code = WEXITSTATUS(status);
+    ASSERT_GE(code, 0) << "the drawing process did not exit";
     if (code == 99) continue;
     tried++;
     EXPECT_EQ(code, 0) << "wrong pixels after " << (code > 0 && code <= NSTEPS ? STEPS[code - 1].what : "?");

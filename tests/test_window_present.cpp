@@ -190,24 +190,14 @@ int compare(const char *driver) {
   return 0;
 }
 
-// Each renderer in a process of its own, which ends without the leak check:
-// SDL's video and OpenGL libraries keep what they allocate.
+// Each renderer in a process of its own (byrenderer).
 TEST(WindowPresent, ChangedRowsShownEqualAWholeRedraw) {
   Xserver x;
   if (!x.start()) GTEST_SKIP() << "no Xvfb here";
   int tried = 0;
-  for (const char *driver : {"software", "opengl"}) {
+  for (auto &[driver, code] : byrenderer(x.display, compare)) {
     SCOPED_TRACE(driver);
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("DISPLAY", x.display.c_str(), 1);
-      _exit(compare(driver));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    int code = WEXITSTATUS(status);
+    ASSERT_GE(code, 0) << "the drawing process did not exit";
     if (code == 99) continue;
     tried++;
     EXPECT_NE(code, 98) << "a step showed nothing";

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 // An Xvfb server on a display of its own for the length of a test. The
 // server picks a free display itself and says which (-displayfd), so tests
@@ -55,3 +57,24 @@ struct Xserver {
   }
   ~Xserver() { stop(); }
 };
+
+// Runs fn(driver) for each of SDL's renderers, "software" then "opengl", in a
+// process of its own on display (which ends without the leak check: SDL's
+// video and OpenGL libraries keep what they allocate); each driver with fn's
+// exit code (-1: it did not exit). fn returns 99 where its renderer is not to
+// be had.
+inline std::vector<std::pair<std::string, int>> byrenderer(const std::string &display, int (*fn)(const char *driver)) {
+  std::vector<std::pair<std::string, int>> codes;
+  for (const char *driver : {"software", "opengl"}) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("DISPLAY", display.c_str(), 1);
+      _exit(fn(driver));
+    }
+    int status = 0;
+    bool exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    codes.push_back({driver, exited ? WEXITSTATUS(status) : -1});
+  }
+  return codes;
+}
