@@ -193,9 +193,13 @@ bool waitfor(const std::string &file, pid_t pid, const std::string &text, size_t
       n++;
     return n >= times;
   };
+  return waituntil(pid, there);
+}
+
+bool waituntil(pid_t pid, const std::function<bool()> &cond) {
   auto end = std::chrono::steady_clock::now() + HANG;
-  while (!there()) {
-    if (hasended(pid) || std::chrono::steady_clock::now() > end) return there();
+  while (!cond()) {
+    if (hasended(pid) || std::chrono::steady_clock::now() > end) return cond();
     usleep(20000);
   }
   return true;

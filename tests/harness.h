@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ quinrun collect(const std::string &dir, int status);
 std::vector<std::string> liveenv(const std::string &display);
 // Whether the program pid has ended (left for waitlive to collect).
 bool hasended(pid_t pid);
+// Waits until cond holds; false when the program ended first (cond looked at
+// once more then), or hung (after two minutes: a loaded machine is only slow,
+// never held to a time).
+bool waituntil(pid_t pid, const std::function<bool()> &cond);
 // Waits until file holds a whole line with text, times times (or is there,
 // for no text); false when the program ended first, or hung (after two
 // minutes: a loaded machine is only slow, never held to a time).

@@ -55,15 +55,13 @@ wav readwav(const std::string &path) {
 
 class Mixer : public SoundMachine {
  protected:
-  // A two-second session as the game has it: the tick and its refill
-  // installed, silence looping in slot 2, a sound played at 0.1 s, FM notes
-  // and a drum struck at 1.2 s, written to out.wav.
-  wav session(bool nosound = false) {
+  // The game's sound as it starts: a headless run writing file (in dir), the
+  // tick and its refill installed, the card and the chip ready.
+  void start(const std::string &file, bool nosound = false) {
     PCOPT = pc_options{};
     PCOPT.data = dir;
     PCOPT.nosound = nosound;
-    PCOPT.audio_out = dir + "/out.wav";
-    remove(PCOPT.audio_out.c_str());
+    PCOPT.audio_out = dir + "/" + file;
     pc_reset();
     pc_set_backend(headless_backend());
     program_reset();
@@ -71,6 +69,13 @@ class Mixer : public SoundMachine {
     initadlib();
     setclockint(200);
     SBstart();
+  }
+  // A two-second session as the game has it: the tick and its refill
+  // installed, silence looping in slot 2, a sound played at 0.1 s, FM notes
+  // and a drum struck at 1.2 s, written to out.wav.
+  wav session(bool nosound = false) {
+    remove((dir + "/out.wav").c_str());
+    start("out.wav", nosound);
     SBload(1, "tone.dig");
     run(PC_PITHZ / 10);
     SBplay(1, 1);
@@ -155,17 +160,7 @@ TEST_F(Mixer, RestingOnlyWhileNothingIsHeard) {
   writedig("tone.dig", tonesound(8000));
   for (bool nosound : {false, true}) {
     SCOPED_TRACE(nosound ? "--nosound" : "sound");
-    PCOPT = pc_options{};
-    PCOPT.data = dir;
-    PCOPT.nosound = nosound;
-    PCOPT.audio_out = dir + "/out.wav";
-    pc_reset();
-    pc_set_backend(headless_backend());
-    program_reset();
-    initVGA256();
-    initadlib();
-    setclockint(200);
-    SBstart();
+    start("out.wav", nosound);
     SBload(1, "tone.dig");
     run(PC_PITHZ / 5);
     EXPECT_TRUE(sound_resting()) << "the card loops silence, the chip is idle";
@@ -310,16 +305,7 @@ TEST_F(Mixer, ALiveSinkHearsTheRestAsSilence) {
 // its end is heard as a thump.
 TEST_F(Mixer, HeldFireLeavesNoOffset) {
   writedig("blank.dig", std::vector<uint8_t>(1500, 128));
-  PCOPT = pc_options{};
-  PCOPT.data = dir;
-  PCOPT.audio_out = dir + "/fire.wav";
-  pc_reset();
-  pc_set_backend(headless_backend());
-  program_reset();
-  initVGA256();
-  initadlib();
-  setclockint(200);
-  SBstart();
+  start("fire.wav");
   run(PC_PITHZ / 5);
   for (int i = 0; i < 10; i++) {
     dodrum(1);

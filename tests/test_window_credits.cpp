@@ -112,12 +112,8 @@ outcome quitwith(ending e) {
   // the credits on the display: the grey text on black fills a good part of
   // the 4:3 window (0.6 of a 960 x 720 window's pixels would be a solid
   // grey: the text is far less)
-  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   long grey = 0, lit = 0;
-  while (!o.shown && !hasended(pid) && std::chrono::steady_clock::now() < end) {
-    o.shown = greys(x.fbdir + "/Xvfb_screen0", grey, lit) && grey > 2000 && lit < 960 * 720 / 4;
-    if (!o.shown) usleep(20000);
-  }
+  o.shown = waituntil(pid, [&] { return greys(x.fbdir + "/Xvfb_screen0", grey, lit) && grey > 2000 && lit < 960 * 720 / 4; });
   auto asked = std::chrono::steady_clock::now();
   if (e == KEY) {
     EXPECT_EQ(system((key + "space >/dev/null 2>&1").c_str()), 0);

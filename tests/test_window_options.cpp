@@ -26,17 +26,6 @@ bool keys(const std::string &display, const std::string &what) {
   return system(cmd.c_str()) == 0;
 }
 
-// Until cond holds or the program ended; two minutes mean it hung (a loaded
-// machine is only slow, never held to a time).
-template <class F> bool until(pid_t pid, F cond) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!cond()) {
-    if (hasended(pid) || std::chrono::steady_clock::now() > end) return cond();
-    usleep(20000);
-  }
-  return true;
-}
-
 // How wide the picture's red is on the X server's screen (Xvfb's XWD file):
 // from the leftmost to the rightmost red pixel, the boot log's title bar
 // across the top of the picture. 0 when there is none.
@@ -97,12 +86,12 @@ TEST(WindowOptions, VolumeAndScalingChangeAtOnceWhileTheGameStandsStill) {
   std::string screen = x.fbdir + "/Xvfb_screen0";
   pid_t pid = startprog({QUIN_BIN, "--data", QUIN_DATA_DIR, "--record", "rec.txt", "--script", "s.txt"}, env, dir);
   ASSERT_GT(pid, 0);
-  bool up = waitfor(dir + "/a.txt", pid) && until(pid, [&] { return redwidth(screen) > 0; });
+  bool up = waitfor(dir + "/a.txt", pid) && waituntil(pid, [&] { return redwidth(screen) > 0; });
   int sharp = redwidth(screen);
   bool opened = up && keys(x.display, "alt+o Down Down Down Down Right") &&
-                until(pid, [&] { return beeps(dir + "/sound.raw").size() >= 1; });
-  bool louder = opened && keys(x.display, "Right") && until(pid, [&] { return beeps(dir + "/sound.raw").size() >= 2; });
-  bool rescaled = louder && keys(x.display, "Up Up Up Right") && until(pid, [&] { return redwidth(screen) != sharp; });
+                waituntil(pid, [&] { return beeps(dir + "/sound.raw").size() >= 1; });
+  bool louder = opened && keys(x.display, "Right") && waituntil(pid, [&] { return beeps(dir + "/sound.raw").size() >= 2; });
+  bool rescaled = louder && keys(x.display, "Up Up Up Right") && waituntil(pid, [&] { return redwidth(screen) != sharp; });
   int integer = redwidth(screen);
   bool closed = rescaled && keys(x.display, "Escape") && waitfor(dir + "/stdout.txt", pid, "options closed");
   std::vector<int> peaks = beeps(dir + "/sound.raw");

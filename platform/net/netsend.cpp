@@ -121,10 +121,7 @@ int net_send(const std::string &dir, const std::string &url) {
   // One sender a folder at a time: one started while another sends waits for
   // it, then finds what is left. This one looks again when it is through, for
   // a game kept meanwhile.
-  os_lock *lock = nullptr;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(NET_LOCK_SECONDS);
-  while (!(lock = os_lockfile(dir + "/sending", 0)) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  os_lock *lock = os_lockfile(dir + "/sending", NET_LOCK_SECONDS * 1000);
   std::set<std::string> tried;
   bool more = true, stop = false;
   while (more && !stop) {

@@ -324,12 +324,14 @@ os_lock *os_lockfile(const std::string &path, int timeout_ms) {
   if (fd < 0) return nullptr;
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
+  // looked at again soon at first (a table's rewrite is over in a few ms),
+  // then less often (a sender waits minutes for another)
+  for (int pause = 1;; pause = pause < 50 ? pause * 2 : pause) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return new os_lock{fd};
     if (errno != EWOULDBLOCK && errno != EINTR) break;
     clock_gettime(CLOCK_MONOTONIC, &now);
     if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= timeout_ms) break;
-    os_sleep_ms(1);
+    os_sleep_ms(pause);
   }
   close(fd);
   return nullptr;
