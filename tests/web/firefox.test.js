@@ -11,18 +11,12 @@
 const puppeteer = require('puppeteer-core');
 const { spawn } = require('child_process');
 const path = require('path');
-const { references, REGIONS, likeness, screenis, dump, until, sleep } = require('./page.test.js');
+const { references, REGIONS, likeness, screenis, dump } = require('./page.test.js');
+const { top, site, until, sleep, checker } = require('./pagekit');
 
-const top = path.resolve(__dirname, '../..');
-const site = path.join(top, 'build-web');
 const firefoxbin = process.env.QUIN_FIREFOX || '/usr/bin/firefox-esr';
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`web firefox ${what}: ${ok ? 'ok' : 'FAILED'}`);
-  if (!ok) failures++;
-  return ok;
-}
+const check = checker('firefox');
 
 async function start(page) {
   await page.waitForSelector('#start', { visible: true, timeout: 30000 * 8 });
@@ -135,7 +129,7 @@ async function main() {
     server.kill();
   }
   check(errors.length === 0, `no console error${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
-  if (failures) process.exit(1);
+  if (check.failures) process.exit(1);
 }
 
 main().catch((e) => {

@@ -11,33 +11,11 @@ const { chromium } = require('playwright-core');
 const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { top, site, chromiumbin, flags, SLACK, sleep, until, checker } = require('./pagekit');
 
-const top = path.resolve(__dirname, '../..');
-const site = path.join(top, 'build-web');
-const chromiumbin = process.env.QUIN_CHROMIUM || '/usr/bin/chromium';
-const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--no-first-run', '--disable-quic'];
 const shots = process.env.QUIN_SHOTS || '';  // a folder for the panel's picture, when set
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`web options ${what}: ${ok ? 'ok' : 'FAILED'}`);
-  if (!ok) failures++;
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// As in page.test.js: every wait is for something that must come, its time a
-// guard against a hang with room for a machine whose every core is busy.
-const SLACK = 8;
-async function until(fn, ms, step = 100) {
-  const end = Date.now() + ms * SLACK;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) return null;
-    await sleep(step);
-  }
-}
+const check = checker('options');
 
 async function start(page) {
   await page.waitForSelector('#start', { state: 'visible', timeout: 30000 });
@@ -169,7 +147,7 @@ async function main() {
     server.kill();
   }
   check(errors.length === 0, `no console error${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
-  if (failures) process.exit(1);
+  if (check.failures) process.exit(1);
 }
 
 main().catch((e) => {

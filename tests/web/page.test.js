@@ -19,35 +19,9 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { top, site, data, chromiumbin, flags, SLACK, sleep, until, checker } = require('./pagekit');
 
-const top = path.resolve(__dirname, '../..');
-const site = path.join(top, 'build-web');
-const data = path.join(top, 'build', 'data');
-const chromiumbin = process.env.QUIN_CHROMIUM || '/usr/bin/chromium';
-const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--no-first-run', '--disable-quic'];
-
-let failures = 0;
-function check(ok, what) {
-  console.log(`web page ${what}: ${ok ? 'ok' : 'FAILED'}`);
-  if (!ok) failures++;
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Every wait here is for something that must come; its time is only a guard
-// against a hang, never a measure. A machine with every core busy runs the
-// page several times slower, so the guard is given that slack: a pass
-// returns as soon as the thing is seen and never pays for it.
-const SLACK = 8;
-async function until(fn, ms, step = 100) {
-  const end = Date.now() + ms * SLACK;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) return null;
-    await sleep(step);
-  }
-}
+const check = checker('page');
 
 // Reference shots from the Node runner: the boot log, the title, the name entry.
 function references() {
@@ -867,7 +841,7 @@ async function main() {
     server.kill();
   }
   check(errors.length === 0, `no console error${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
-  if (failures) process.exit(1);
+  if (check.failures) process.exit(1);
 }
 
 // The same checks of the screens for the other pages' and browsers' tests

@@ -1,10 +1,9 @@
-// What the page's own short tests share (tests/web/taps.test.js,
-// tests/web/credits.test.js): the served folder, the browser, waits on the
+// What the page's tests share (the short ones, tests/web/taps.test.js and
+// tests/web/credits.test.js, all of it; the others the first part): the served folder, the browser, waits on the
 // game's own clock, the dump, and the title screen as the Node runner shows
 // it. Every wait is for something that must come; its time is a guard
 // against a hang only, with room for a machine whose every core is busy.
 'use strict';
-const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -123,7 +122,7 @@ async function served(fn) {
     });
     server.on('exit', () => reject(new Error('the server did not start')));
   });
-  const browser = await chromium.launch({ executablePath: chromiumbin, headless: true, args: flags });
+  const browser = await require('playwright-core').chromium.launch({ executablePath: chromiumbin, headless: true, args: flags });
   try {
     await fn(browser, url);
   } finally {
@@ -132,4 +131,4 @@ async function served(fn) {
   }
 }
 
-module.exports = { sleep, until, checker, titleshot, ontitle, dump, tick, after, totitle, served };
+module.exports = { top, site, data, chromiumbin, flags, SLACK, sleep, until, checker, titleshot, ontitle, dump, tick, after, totitle, served };

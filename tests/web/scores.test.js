@@ -18,34 +18,12 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const { top, site, data, chromiumbin, flags, sleep, until, checker } = require('./pagekit');
 
-const top = path.resolve(__dirname, '../..');
-const site = path.join(top, 'build-web');
 const native = path.join(top, 'build', 'quintrel');
 const scoresbin = path.join(top, 'build', 'quintrel-scores');
-const data = path.join(top, 'build', 'data');
-const chromiumbin = process.env.QUIN_CHROMIUM || '/usr/bin/chromium';
-const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-               '--no-first-run', '--disable-quic'];
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`web scores ${what}: ${ok ? 'ok' : 'FAILED'}`);
-  if (!ok) failures++;
-  return ok;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Waits for what must come; the time is a guard against a hang only, with
-// room for a machine whose every core is busy (the server plays each game).
-async function until(fn, ms, step = 100) {
-  const end = Date.now() + ms * 8;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) return null;
-    await sleep(step);
-  }
-}
+const check = checker('scores');
 
 // ABGAME as tests/fixture_scores.h has it (the game that enters the table as AB).
 function abgame() {
@@ -211,7 +189,7 @@ async function main() {
   // (the refused uploads are the browser's own lines, and all there is)
   const others = errors.filter((m) => !/^Failed to load resource: (the server responded with a status of 4\d\d|net::ERR_CONNECTION_REFUSED)/.test(m));
   check(others.length === 0, `no console error but the refused uploads'${others.length ? ': ' + others.slice(0, 3).join(' | ') : ''}`);
-  if (failures) process.exit(1);
+  if (check.failures) process.exit(1);
 }
 
 main().catch((e) => {
