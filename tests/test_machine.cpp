@@ -12,6 +12,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/options.h"
 #include "platform/host/options.h"
 #include "platform/machine/power.h"
@@ -92,6 +93,47 @@ TEST_F(Machine, RetraceComesSeventyTimesASecond) {
 // the next. The BIOS's mode 13h gives 2 of 449 lines (about 64 us) 70 times a
 // second; registers written through 3D4h/3D5h retime it, and registers 0 to
 // 7 take a write only once the end register's bit 7 is clear.
+// The input status as 3DAh reads it is the retrace worked out afresh at
+// every moment of the clock, through timings changed between reads and a
+// clock set back: read at each period over two frames and a half, around
+// each change.
+TEST_F(Machine, RetraceReadAtEveryMomentIsTheTimingsOwn) {
+  REGS16 r{0x0013, 0, 0, 0};
+  int86(0x10, &r, &r);
+  auto set = [](int i, int v) {
+    outportb(0x3D4, (uint8_t)i);
+    outportb(0x3D5, (uint8_t)v);
+  };
+  const int64_t span = PC_PITHZ * 5 / 140;  // two frames and a half
+  struct Step {
+    const char *what;
+    std::vector<std::pair<int, int>> writes;
+  } steps[] = {
+      {"mode 13h", {}},
+      {"end at low bits 3", {{0x11, 0x03}}},
+      {"unprotected total 481", {{0x11, 0x0E}, {0x06, 0xDF}}},
+      {"start at line 156", {{0x07, 0x1B}}},
+      {"start past the total: never", {{0x10, 0xFF}, {0x07, 0x1F}, {0x06, 0x80}}},
+  };
+  int changes = 0;
+  for (const Step &st : steps) {
+    for (auto [i, v] : st.writes) set(i, v);
+    bool was = inportb(0x3DA) & 8;
+    for (int64_t end = pc_now() + span; pc_now() < end;) {
+      pc_wait_until(pc_now() + 1);
+      bool in = inportb(0x3DA) & 8;
+      ASSERT_EQ(in, vga_retrace_at(pc_now())) << st.what << " at " << pc_now();
+      ASSERT_EQ(in, (inportb(0x3DA) & 8) != 0) << st.what;  // read again at the same moment
+      changes += in != was;
+      was = in;
+    }
+  }
+  EXPECT_GE(changes, 16) << "the retrace hardly came";
+  pc_reset();  // the clock back to 0, in the retrace the last timing left
+  pc_set_backend(pc_backend{});
+  EXPECT_EQ((inportb(0x3DA) & 8) != 0, vga_retrace_at(pc_now()));
+}
+
 TEST_F(Machine, RetraceIsTheCrtControllersTwoLinesOfFourHundredFortyNine) {
   REGS16 r{0x0013, 0, 0, 0};
   int86(0x10, &r, &r);

@@ -64,6 +64,7 @@ int vga_mode();
 void text_clear();  // the text screen blank, the cursor home: INT 10h's switch to mode 3
 int64_t vga_next_edge(int64_t after);  // next retrace start or end after `after`
 int64_t vga_next_start(int64_t after);  // next retrace start after `after`
+bool vga_retrace_at(int64_t t);  // whether a retrace is in progress at t, worked out afresh (tests)
 void kbd_reset();
 void mouse_reset();
 void mouse_poweron();

@@ -72,13 +72,33 @@ int64_t vga_next_edge(int64_t after) {
   return linetime(std::min(nextline(after, 0, v), nextline(after, v.len, v)));
 }
 
-static bool in_retrace() {
+static bool retrace_at(int64_t t) {
   vtiming v = timing();
-  return v.start < v.total && intoretrace(lineat(NOW), v) < v.len;
+  return v.start < v.total && intoretrace(lineat(t), v) < v.len;
 }
+
+// The input status as last worked out, and the span of the clock it holds
+// for: from that moment to the next retrace start or end. A program waiting
+// for the retrace reads 3DAh many times at one moment; the answer is worked
+// out again only once the clock has left the span or the timing changed.
+static int64_t RSFROM = 1, RSTO = 0;  // empty: nothing worked out
+static bool RSIN;
+
+static void retrace_forget() { RSFROM = 1, RSTO = 0; }
+
+static bool in_retrace() {
+  if (NOW >= RSFROM && NOW < RSTO) return RSIN;
+  RSIN = retrace_at(NOW);
+  RSFROM = NOW;
+  RSTO = vga_next_edge(NOW);
+  return RSIN;
+}
+
+bool vga_retrace_at(int64_t t) { return retrace_at(t); }
 
 static void crtc_load(const uint8_t *regs) {
   memcpy(CRTC, regs, sizeof CRTC);
+  retrace_forget();
   clock_retrace_moved();
 }
 
@@ -117,6 +137,7 @@ static void default_palette() {
 }
 
 void vga_reset() {
+  retrace_forget();
   MODE = 0x03;
   WIDX = RIDX = 0;
   READING = false;
@@ -139,9 +160,9 @@ const uint8_t *pc_dac() { return DAC; }
 static uint8_t vga_in(uint16_t port) {
   switch (port) {
     case 0x3DA: return in_retrace() ? 0x09 : 0x00;
-    case 0x3C9: {
-      uint8_t v = DAC[RIDX % 768];
-      RIDX = (RIDX + 1) % 768;
+    case 0x3C9: {  // (the positions stay below 768: each is set to an index times three)
+      uint8_t v = DAC[RIDX];
+      if (++RIDX == 768) RIDX = 0;
       return v;
     }
     case 0x3C7: return READING ? 3 : 0;
@@ -157,13 +178,14 @@ static void vga_out(uint16_t port, uint8_t v) {
     case 0x3C8: WIDX = v * 3, READING = false; break;
     case 0x3C7: RIDX = v * 3, READING = true; break;
     case 0x3C9:
-      DAC[WIDX % 768] = v & 63;
-      WIDX = (WIDX + 1) % 768;
+      DAC[WIDX] = v & 63;
+      if (++WIDX == 768) WIDX = 0;
       break;
     case 0x3D4: CIDX = v; break;
     case 0x3D5:
       if (CIDX >= sizeof CRTC || (CIDX <= 7 && (CRTC[0x11] & 0x80))) break;
       CRTC[CIDX] = v;
+      retrace_forget();
       clock_retrace_moved();
       break;
   }

@@ -49,62 +49,6 @@ static bool quiet(const opl3_chip *p) {
 
 static int16_t clip(int32_t v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
-// An operator's output at full attenuation: only its waveform's sign at phase.
-static void quietout(opl3_slot *s, uint16_t phase) {
-  uint32_t wf = s->reg_wf;
-  bool neg;
-  if (((phase & 0x200) && (wf == 1 || wf == 4 || wf == 5)) || ((phase & 0x100) && wf == 3)) neg = false;
-  else if (wf < 4) neg = wf == 0 && (phase & 0x200);
-  else if (wf == 4) neg = phase & 0x100;
-  else neg = phase & 0x200;
-  s->out = neg ? -1 : 0;
-}
-
-static void quietgen(opl3_slot *s) { quietout(s, (uint16_t)((uint16_t)(s->pg_phase >> 9) + *s->mod)); }
-
-// The rhythm section's shared phase bit, from the hi-hat's and the cymbal's phases.
-static uint16_t drumbit(const opl3_chip *p, uint16_t *phase14) {
-  uint16_t a = (uint16_t)((p->slot[13].pg_phase >> 9) & 0x3ff), b = (uint16_t)((p->slot[17].pg_phase >> 9) & 0x3ff);
-  *phase14 = a;
-  return ((a & 0x08) | (((a >> 5) ^ a) & 0x04) | (((b >> 2) ^ b) & 0x08)) ? 1 : 0;
-}
-
-// Operators 12 to 14 (first half) or 15 to 17 (second): the rhythm section's
-// outputs where it is on, else plain operators.
-static void quietdrums(opl3_chip *p, bool second) {
-  opl3_slot *s = &p->slot[second ? 15 : 12];
-  if (!(p->rhy & 0x20)) {
-    for (int i = 0; i < 3; i++) quietgen(&s[i]);
-    return;
-  }
-  quietgen(&s[0]);  // bass drum
-  uint16_t phase14, bit = drumbit(p, &phase14), n = (uint16_t)(p->noise & 1);
-  if (!second) {
-    quietout(&s[1], (uint16_t)((bit << 9) | (0x34 << ((bit ^ n) << 1))));  // hi-hat
-    quietout(&s[2], (uint16_t)(s[2].pg_phase >> 9));                     // tom
-  } else {
-    quietout(&s[1], (uint16_t)((0x100 << ((phase14 >> 8) & 1)) ^ (n << 8)));  // snare
-    quietout(&s[2], (uint16_t)(0x100 | (bit << 9)));                          // cymbal
-  }
-}
-
-// The emulator's sample step for a quiet chip, in its order: the left mix is
-// taken before the last three carriers move and the right one a sample late.
-static void quietgenerate(opl3_chip *p, int16_t *buf) {
-  buf[1] = clip(p->mixbuff[1]);
-  for (int i = 0; i < 12; i++) opl2_slotstep(p, &p->slot[i]), quietgen(&p->slot[i]);
-  for (int i = 12; i < 15; i++) opl2_slotstep(p, &p->slot[i]);
-  quietdrums(p, false);
-  int16_t acc[9];
-  p->mixbuff[0] = opl2_mix(p, false, acc, 0);
-  for (int i = 15; i < 18; i++) opl2_slotstep(p, &p->slot[i]);
-  quietdrums(p, true);
-  buf[0] = clip(p->mixbuff[0]);
-  p->mixbuff[1] = opl2_mix(p, true, acc, 6);
-  opl2_clocks(p);
-  p->writebuf_samplecnt++;
-}
-
 // The emulator's step from its rate to ours, around a sample step of ours.
 template <class G>
 static void frameof(opl3_chip *p, int16_t *buf, G generate) {
@@ -125,13 +69,166 @@ static void frameof(opl3_chip *p, int16_t *buf, G generate) {
   p->samplecnt += 1 << FRAC;
 }
 
+// The emulator's sample step for a quiet chip, on a compact copy of the
+// first bank's slots held for a run of samples (phases, outputs, feedback,
+// each slot's phase step at every vibrato position, where its modulation and
+// each channel's outputs come from), put back at the end. Each operator's
+// envelope sits at full attenuation, so its output is only the sign of its
+// waveform at its phase; the left mix is taken before the last three slots
+// move and the right one a sample late, as the emulator does. A chip whose
+// modulation or outputs come from anywhere else (no OPL2 layout) does not rest.
+namespace {
+struct restrun {
+  // V: the slots' outputs (0-17), their feedback (18-35) and a zero (36)
+  int16_t v[37];
+  int16_t prout[18];
+  uint32_t phase[18];
+  uint32_t inc[8][18];  // the phase step at each vibrato position
+  uint8_t fbshift[18];  // 9 - feedback, or 0 for none
+  uint8_t wf[18];
+  uint8_t mod[18];      // index in v of the slot's modulation
+  uint8_t chout[9][4];  // index in v of each of a channel's four outputs
+  uint16_t cha[9], chb[9];
+};
+
+const int VFB = 18, VZERO = 36;
+
+int vindex(const opl3_chip *p, const int16_t *ptr) {
+  if (ptr == &p->zeromod) return VZERO;
+  for (int i = 0; i < 18; i++) {
+    if (ptr == &p->slot[i].out) return i;
+    if (ptr == &p->slot[i].fbmod) return VFB + i;
+  }
+  return -1;
+}
+
+uint32_t phasestep(const opl3_chip *p, const opl3_slot *s, uint8_t vibpos) {
+  static const uint8_t MULT[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+  const opl3_channel *ch = s->channel;
+  uint16_t f = ch->f_num;
+  if (s->reg_vib) {
+    int8_t range = (int8_t)((f >> 7) & 7);
+    if (!(vibpos & 3)) range = 0;
+    else if (vibpos & 1) range >>= 1;
+    range >>= p->vibshift;
+    if (vibpos & 4) range = (int8_t)-range;
+    f = (uint16_t)(f + range);
+  }
+  uint32_t base = ((uint32_t)f << ch->block) >> 1;
+  return (base * MULT[s->reg_mult]) >> 1;
+}
+
+bool restopen(const opl3_chip *p, restrun &r) {
+  for (int i = 0; i < 18; i++) {
+    const opl3_slot &s = p->slot[i];
+    int m = vindex(p, s.mod);
+    if (m < 0) return false;
+    r.mod[i] = (uint8_t)m;
+    r.v[i] = s.out, r.v[VFB + i] = s.fbmod;
+    r.prout[i] = s.prout;
+    r.phase[i] = s.pg_phase;
+    r.fbshift[i] = s.channel->fb ? (uint8_t)(9 - s.channel->fb) : 0;
+    r.wf[i] = s.reg_wf;
+    for (uint8_t pos = 0; pos < 8; pos++) r.inc[pos][i] = phasestep(p, &s, pos);
+  }
+  r.v[VZERO] = 0;
+  for (int c = 0; c < 9; c++) {
+    const opl3_channel &ch = p->channel[c];
+    for (int k = 0; k < 4; k++) {
+      int m = vindex(p, ch.out[k]);
+      if (m < 0) return false;
+      r.chout[c][k] = (uint8_t)m;
+    }
+    r.cha[c] = ch.cha, r.chb[c] = ch.chb;
+  }
+  return true;
+}
+
+void restclose(opl3_chip *p, const restrun &r) {
+  for (int i = 0; i < 18; i++) {
+    opl3_slot &s = p->slot[i];
+    s.out = r.v[i], s.fbmod = r.v[VFB + i], s.prout = r.prout[i], s.pg_phase = r.phase[i];
+  }
+}
+
+// An operator's output at full attenuation: only its waveform's sign at phase.
+inline int16_t signof(uint8_t wf, uint16_t phase) {
+  bool neg;
+  if (((phase & 0x200) && (wf == 1 || wf == 4 || wf == 5)) || ((phase & 0x100) && wf == 3)) neg = false;
+  else if (wf < 4) neg = wf == 0 && (phase & 0x200);
+  else if (wf == 4) neg = phase & 0x100;
+  else neg = phase & 0x200;
+  return neg ? -1 : 0;
+}
+
+inline void runstep(restrun &r, int i, const uint32_t *inc) {
+  int16_t o = r.v[i];
+  r.v[VFB + i] = r.fbshift[i] ? (int16_t)((r.prout[i] + o) >> r.fbshift[i]) : 0;
+  r.prout[i] = o;
+  r.phase[i] += inc[i];
+}
+
+inline void rungen(restrun &r, int i) {
+  r.v[i] = signof(r.wf[i], (uint16_t)((uint16_t)(r.phase[i] >> 9) + r.v[r.mod[i]]));
+}
+
+void rundrums(const opl3_chip *p, restrun &r, bool second) {
+  int s = second ? 15 : 12;
+  if (!(p->rhy & 0x20)) {
+    for (int i = 0; i < 3; i++) rungen(r, s + i);
+    return;
+  }
+  rungen(r, s);  // bass drum
+  uint16_t a = (uint16_t)((r.phase[13] >> 9) & 0x3ff), b = (uint16_t)((r.phase[17] >> 9) & 0x3ff);
+  uint16_t bit = ((a & 0x08) | (((a >> 5) ^ a) & 0x04) | (((b >> 2) ^ b) & 0x08)) ? 1 : 0;
+  uint16_t n = (uint16_t)(p->noise & 1);
+  if (!second) {
+    r.v[13] = signof(r.wf[13], (uint16_t)((bit << 9) | (0x34 << ((bit ^ n) << 1))));  // hi-hat
+    r.v[14] = signof(r.wf[14], (uint16_t)(r.phase[14] >> 9));                         // tom
+  } else {
+    r.v[16] = signof(r.wf[16], (uint16_t)((0x100 << ((a >> 8) & 1)) ^ (n << 8)));  // snare
+    r.v[17] = signof(r.wf[17], (uint16_t)(0x100 | (bit << 9)));                    // cymbal
+  }
+}
+
+inline int32_t runmix(const restrun &r, const uint16_t *mask, int16_t *acc, int from) {
+  for (int c = from; c < 9; c++) {
+    const uint8_t *o = r.chout[c];
+    acc[c] = (int16_t)(r.v[o[0]] + r.v[o[1]] + r.v[o[2]] + r.v[o[3]]);
+  }
+  int32_t m = 0;
+  for (int c = 0; c < 9; c++) m += (int16_t)(acc[c] & mask[c]);
+  return m;
+}
+
+void rungenerate(opl3_chip *p, restrun &r, int16_t *buf) {
+  const uint32_t *inc = r.inc[p->vibpos & 7];
+  buf[1] = clip(p->mixbuff[1]);
+  for (int i = 0; i < 12; i++) runstep(r, i, inc), rungen(r, i);
+  for (int i = 12; i < 15; i++) runstep(r, i, inc);
+  rundrums(p, r, false);
+  int16_t acc[9];
+  p->mixbuff[0] = runmix(r, r.cha, acc, 0);
+  for (int i = 15; i < 18; i++) runstep(r, i, inc);
+  rundrums(p, r, true);
+  buf[0] = clip(p->mixbuff[0]);
+  p->mixbuff[1] = runmix(r, r.chb, acc, 6);
+  opl2_clocks(p);
+  p->writebuf_samplecnt++;
+}
+}  // namespace
+
 void fm_render(fmchip &c, int16_t *stereo, int frames) {
   if (!c.chip || frames <= 0) return;
-  if (c.resting) {
-    for (int i = 0; i < frames; i++) frameof(c.chip, stereo + 2 * i, quietgenerate);
+  restrun r;
+  if (c.resting && restopen(c.chip, r)) {
+    auto step = [&r](opl3_chip *p, int16_t *buf) { rungenerate(p, r, buf); };
+    for (int i = 0; i < frames; i++) frameof(c.chip, stereo + 2 * i, step);
+    restclose(c.chip, r);
     c.restframes += (uint64_t)frames;
     return;
   }
+  c.resting = false;
   int done = 0;
   if (c.mayopl2 && opl2_mode(c.chip)) {
     // The OPL2 step until a write to the second bank is applied; the full

@@ -112,8 +112,13 @@ inline void envelope(const opl3_chip *p, opl3_slot *s) {
 // 0x180 (wave), which the last one made is too (0x1ff or more: an envelope
 // goes off from 0x1ff, and the reset leaves 0x1ff). The full emulator makes
 // both afresh before it reads them.
+//
+// The two fields are read one at a time: read as one word (as a compiler
+// may merge the two tests) they would wait on the envelope's last stores to
+// the fields between them, every slot and sample.
 inline void moveenvelope(const opl3_chip *p, opl3_slot *s) {
-  if (s->eg_gen != EG_OFF || s->eg_rout != 0x1ff) envelope(p, s);
+  if (*(volatile const uint8_t *)&s->eg_gen != EG_OFF || *(volatile const int16_t *)&s->eg_rout != 0x1ff)
+    envelope(p, s);
 }
 
 // An attenuation (log2, 1/256 steps) back to a level of up to 4084.
