@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <deque>
 #include <random>
 #include <vector>
 
+#include "platform/sound/polyphase.h"
 #include "platform/sound/srcstream.h"
 
 namespace {
@@ -184,3 +187,56 @@ TEST(SrcStream, RatioAndRatesNameOneFraction) {
 }
 
 }  // namespace
+
+namespace {
+// The filter's sum as its header states it, one product at a time: product i
+// of a row and a channel's window into running sum i % 8, the eight added in
+// one order at the end; silence before the first input frame.
+float refoutput(const polytable &t, const std::vector<float> &in, int channels, int c, int64_t j) {
+  int64_t at = j * t.M / t.L, phase = j * t.M % t.L;
+  const float *row = &t.c[(size_t)t.rowat[(size_t)phase] * (size_t)t.taps];
+  int64_t first = at - (t.taps / 2 - 1);
+  float s[8] = {};
+  for (int i = 0; i < t.taps; i++) {
+    int64_t f = first + i;
+    float x = f < 0 ? 0.0f : in[(size_t)(f * channels + c)];
+    s[i % 8] += row[i] * x;
+  }
+  return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+}
+}  // namespace
+
+// Every output of the converter is that sum to the bit, however its dot
+// products are grouped (one output or two in a pass): noise with silences in
+// it, at the card's ratio and at the chip's, in batches of random length,
+// filtered in full and with the rest.
+TEST(SrcStream, EachOutputIsTheFiltersSum) {
+  for (const rate &r : RATES) {
+    for (bool rest : {false, true}) {
+      SCOPED_TRACE(std::to_string(r.channels) + (rest ? " channels, resting" : " channels, in full"));
+      std::mt19937 rng(1995 + r.channels);
+      std::uniform_real_distribution<float> u(-0.9f, 0.9f);
+      std::vector<float> in((size_t)40000 * r.channels);
+      for (size_t i = 0; i < in.size(); i++) in[i] = (i / 3000) % 3 == 2 ? 0.0f : u(rng);
+      int64_t L, M;
+      ASSERT_TRUE(poly_fraction(r.outrate, r.inrate, &L, &M));
+      polyphase p;
+      p.mayrest = rest;
+      poly_open(p, r.channels, L, M);
+      std::deque<float> out;
+      for (size_t at = 0; at < in.size() / r.channels;) {
+        size_t n = std::min<size_t>(1 + rng() % 700, in.size() / r.channels - at);
+        poly_run(p, &in[at * r.channels], (long)n, out);
+        at += n;
+      }
+      ASSERT_GT(out.size(), (size_t)30000 * r.channels);
+      for (size_t k = 0; k < out.size(); k++) {
+        float want = refoutput(*p.t, in, r.channels, (int)(k % r.channels), (int64_t)(k / r.channels));
+        ASSERT_EQ(memcmp(&out[k], &want, sizeof want), 0) << "output " << k << ": " << out[k] << " for " << want;
+      }
+      if (rest) {
+        EXPECT_GT(p.restframes, 1000u);
+      }
+    }
+  }
+}

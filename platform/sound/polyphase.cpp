@@ -117,6 +117,28 @@ inline void dot2(const float *c, const float *x, const float *y, int n, float *o
   out[1] = total(b0, b1);
 }
 
+// Two outputs of two channels in one pass (each its own sums, as alone):
+// rows c and d over the windows x, y and z, w.
+inline void dot2x2(const float *c, const float *x, const float *y, const float *d, const float *z, const float *w,
+                   int n, float *out) {
+  v4 a0 = {}, a1 = {}, b0 = {}, b1 = {}, e0 = {}, e1 = {}, f0 = {}, f1 = {};
+  for (int i = 0; i < n; i += 8) {
+    v4 c0 = load(c + i), c1 = load(c + i + 4), d0 = load(d + i), d1 = load(d + i + 4);
+    a0 += c0 * load(x + i);
+    a1 += c1 * load(x + i + 4);
+    b0 += c0 * load(y + i);
+    b1 += c1 * load(y + i + 4);
+    e0 += d0 * load(z + i);
+    e1 += d1 * load(z + i + 4);
+    f0 += d0 * load(w + i);
+    f1 += d1 * load(w + i + 4);
+  }
+  out[0] = total(a0, a1);
+  out[1] = total(b0, b1);
+  out[2] = total(e0, e1);
+  out[3] = total(f0, f1);
+}
+
 }  // namespace
 
 const polytable *poly_table(int64_t L, int64_t M) {
@@ -208,12 +230,20 @@ void poly_run(polyphase &p, const float *in, long frames, std::deque<float> &out
   const polytable &t = *p.t;
   const int taps = t.taps, back = taps / 2 - 1;
   const int64_t end = p.start + (int64_t)p.hist[0].size();
+  // (a frame or two on at each output for every ratio the mixer passes: a
+  // subtraction, not a division, where one or two will do)
   auto step = [&t](int64_t &at, int64_t &phase, int64_t &row) {
     if (++row == t.L) row = 0;
     phase += t.M;
     if (phase >= t.L) {
-      at += phase / t.L;
-      phase %= t.L;
+      phase -= t.L, at++;
+      if (phase >= t.L) {
+        phase -= t.L, at++;
+        if (phase >= t.L) {
+          at += phase / t.L;
+          phase %= t.L;
+        }
+      }
     }
   };
   // an output needs the frames from `back` before its frame to `taps / 2` after
@@ -234,6 +264,18 @@ void poly_run(polyphase &p, const float *in, long frames, std::deque<float> &out
       y[0] = y[1] = 0.0f;
       p.restframes++;
     } else if (ch == 2) {
+      // two outputs in one pass where the next is filtered too
+      int64_t at2 = p.at, phase2 = p.phase, row2 = p.row;
+      step(at2, phase2, row2);
+      if (y + 4 <= got + 512 && ready(at2) && !rests(at2)) {
+        size_t off2 = (size_t)(at2 - back - p.start);
+        dot2x2(row, &p.hist[0][off], &p.hist[1][off], &t.c[(size_t)(row2 * taps)], &p.hist[0][off2],
+               &p.hist[1][off2], taps, y);
+        y += 4;
+        p.at = at2, p.phase = phase2, p.row = row2;
+        step(p.at, p.phase, p.row);
+        continue;
+      }
       dot2(row, &p.hist[0][off], &p.hist[1][off], taps, y);
     } else {
       // one channel: two outputs in one pass where the next is filtered too
