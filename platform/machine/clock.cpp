@@ -64,12 +64,14 @@ static void deliver_irq0() {
   IN_ISR = false;
 }
 
-static void check_limit() {
-  if (PCOPT.max_ticks >= 0 && NOW > PCOPT.max_ticks * PC_SCRIPTTICK) {
-    fflush(stdout);
-    printf("tick limit reached\n");
-    pc_exit(3);
-  }
+__attribute__((noinline, cold)) static void limit_reached() {
+  fflush(stdout);
+  printf("tick limit reached\n");
+  pc_exit(3);
+}
+
+static inline void check_limit() {
+  if (PCOPT.max_ticks >= 0 && NOW > PCOPT.max_ticks * PC_SCRIPTTICK) limit_reached();
 }
 
 void pc_set_irq0_next(int64_t t) { IRQ0_NEXT = t; }
@@ -86,7 +88,7 @@ static int64_t next_due(bool waking) {
 // Handles, in time order, everything that fell due up to NOW, at least one
 // thing being due. At one moment input comes first, then the retrace, then
 // the timer interrupt, so the tick that follows an input event sees it.
-static void deliver_all() {
+__attribute__((noinline)) static void deliver_all() {
   for (;;) {
     int64_t t = next_due(false);
     if (t > NOW) break;
@@ -112,7 +114,7 @@ static void deliver_all() {
 // does, and where a live backend's input would have gone at this moment: a
 // machine running late has the player's input queued ahead of its clock,
 // stamped by real time, and the quit comes behind it.
-static void post_quit() {
+__attribute__((noinline, cold)) static void post_quit() {
   pc_event q;
   int64_t at = NOW;
   if (HAVE_BACKEND && BACKEND.now) at = std::max(at, BACKEND.now());
@@ -141,7 +143,7 @@ static inline void deliver_due() {
 static void sync_time() {
   // A live program that polls without waiting is not left frozen: after many
   // polls the clock jumps to real time.
-  if (pc_live() && POLLS > 100000) {
+  if (POLLS > 100000 && pc_live()) {
     int64_t t = BACKEND.now();
     if (t > NOW) NOW = t;
     POLLS = 0;
@@ -150,7 +152,7 @@ static void sync_time() {
 
 // The watchdog's message names the contact point: what, or the port when
 // what is null (its name is made only for the message, never on every access).
-static void stalled(const char *what, int port) {
+__attribute__((noinline, cold)) static void stalled(const char *what, int port) {
   char name[32];
   if (!what) snprintf(name, sizeof name, "port %03Xh", port), what = name;
   fflush(stdout);
@@ -163,7 +165,7 @@ static void stalled(const char *what, int port) {
 // very many polls, or after 10 s of the host's time with the clock standing
 // still (a slow loop polls less often). Called at the first poll without time
 // passing, at every 256th and past the limit: the host's clock is read only then.
-static void watch(const char *what, int port) {
+__attribute__((noinline)) static void watch(const char *what, int port) {
   static std::chrono::steady_clock::time_point since;
   if (POLLS == 1) since = std::chrono::steady_clock::now();
   bool stuck = POLLS > PC_POLL_LIMIT;
