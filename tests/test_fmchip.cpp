@@ -224,6 +224,39 @@ TEST(FmChip, RestingWithTheDrumsHeld) {
   EXPECT_GT(p.lazy.restframes, 500000u) << "the rest was hardly used";
 }
 
+// Waveforms 4 to 7 set while the OPL3 mode was on stay with their slots once
+// it is off: released notes on them rest as the full emulator plays them.
+TEST(FmChip, RestingOnTheOpl3Waveforms) {
+  pair p;
+  std::mt19937 rng(4567);
+  auto r = [&](int n) { return (int)(rng() % (unsigned)n); };
+  for (int round = 0; round < 8; round++) {
+    p.writeany(0x105, 0x01);
+    for (int ch = 0; ch < 9; ch++) {
+      int op = (ch / 3) * 8 + ch % 3;
+      for (int k : {0, 3}) {
+        p.writeany((uint16_t)(0x20 + op + k), (uint8_t)r(256));
+        p.writeany((uint16_t)(0x40 + op + k), (uint8_t)r(64));
+        p.writeany((uint16_t)(0x60 + op + k), (uint8_t)(0x80 | r(128)));
+        p.writeany((uint16_t)(0x80 + op + k), (uint8_t)(r(256) | 0x06));
+        p.writeany((uint16_t)(0xE0 + op + k), (uint8_t)(round < 4 ? 4 + round : r(8)));
+      }
+      p.writeany((uint16_t)(0xC0 + ch), (uint8_t)(0x30 | r(16)));
+    }
+    p.writeany(0x105, 0x00);
+    for (int ch = 0; ch < 9; ch++) {
+      p.write((uint8_t)(0xA0 + ch), (uint8_t)r(256));
+      p.write((uint8_t)(0xB0 + ch), (uint8_t)(0x20 | r(32)));
+    }
+    p.render(2000 + r(3000));
+    for (int ch = 0; ch < 9; ch++) p.write((uint8_t)(0xB0 + ch), (uint8_t)r(32));
+    p.render(60000 + r(30000));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(p.lazy.restframes, 100000u) << "the rest was hardly used";
+  samestate(*p.full.chip, *p.lazy.chip);
+}
+
 // A key-on wakes the chip: the note sounds from its first sample.
 TEST(FmChip, AWriteWakesTheChip) {
   fmchip c;

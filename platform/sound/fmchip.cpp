@@ -85,7 +85,7 @@ struct restrun {
   uint32_t phase[18];
   uint32_t inc[8][18];  // the phase step at each vibrato position
   uint8_t fbshift[18];  // 9 - feedback, or 0 for none
-  uint8_t wf[18];
+  uint16_t negmask[18], negbits[18];  // the waveform is below zero where phase & mask == bits
   uint8_t mod[18];      // index in v of the slot's modulation
   uint8_t chout[9][4];  // index in v of each of a channel's four outputs
   uint16_t cha[9], chb[9];
@@ -118,6 +118,15 @@ uint32_t phasestep(const opl3_chip *p, const opl3_slot *s, uint8_t vibpos) {
   return (base * MULT[s->reg_mult]) >> 1;
 }
 
+// Where a waveform at full attenuation gives -1 rather than 0, as a mask and bits: the sine and the last two waveforms
+// below zero in the period's second half, waveform 4 in the second quarter,
+// the rest never.
+void signrule(uint8_t wf, uint16_t *mask, uint16_t *bits) {
+  if (wf == 0 || wf == 6 || wf == 7) *mask = 0x200, *bits = 0x200;
+  else if (wf == 4) *mask = 0x300, *bits = 0x100;
+  else *mask = 0, *bits = 1;
+}
+
 bool restopen(const opl3_chip *p, restrun &r) {
   for (int i = 0; i < 18; i++) {
     const opl3_slot &s = p->slot[i];
@@ -128,7 +137,7 @@ bool restopen(const opl3_chip *p, restrun &r) {
     r.prout[i] = s.prout;
     r.phase[i] = s.pg_phase;
     r.fbshift[i] = s.channel->fb ? (uint8_t)(9 - s.channel->fb) : 0;
-    r.wf[i] = s.reg_wf;
+    signrule(s.reg_wf, &r.negmask[i], &r.negbits[i]);
     for (uint8_t pos = 0; pos < 8; pos++) r.inc[pos][i] = phasestep(p, &s, pos);
   }
   r.v[VZERO] = 0;
@@ -152,13 +161,8 @@ void restclose(opl3_chip *p, const restrun &r) {
 }
 
 // An operator's output at full attenuation: only its waveform's sign at phase.
-inline int16_t signof(uint8_t wf, uint16_t phase) {
-  bool neg;
-  if (((phase & 0x200) && (wf == 1 || wf == 4 || wf == 5)) || ((phase & 0x100) && wf == 3)) neg = false;
-  else if (wf < 4) neg = wf == 0 && (phase & 0x200);
-  else if (wf == 4) neg = phase & 0x100;
-  else neg = phase & 0x200;
-  return neg ? -1 : 0;
+inline int16_t signat(const restrun &r, int i, uint16_t phase) {
+  return (int16_t)-(int16_t)((phase & r.negmask[i]) == r.negbits[i]);
 }
 
 inline void runstep(restrun &r, int i, const uint32_t *inc) {
@@ -169,7 +173,7 @@ inline void runstep(restrun &r, int i, const uint32_t *inc) {
 }
 
 inline void rungen(restrun &r, int i) {
-  r.v[i] = signof(r.wf[i], (uint16_t)((uint16_t)(r.phase[i] >> 9) + r.v[r.mod[i]]));
+  r.v[i] = signat(r, i, (uint16_t)((uint16_t)(r.phase[i] >> 9) + r.v[r.mod[i]]));
 }
 
 void rundrums(const opl3_chip *p, restrun &r, bool second) {
@@ -183,11 +187,11 @@ void rundrums(const opl3_chip *p, restrun &r, bool second) {
   uint16_t bit = ((a & 0x08) | (((a >> 5) ^ a) & 0x04) | (((b >> 2) ^ b) & 0x08)) ? 1 : 0;
   uint16_t n = (uint16_t)(p->noise & 1);
   if (!second) {
-    r.v[13] = signof(r.wf[13], (uint16_t)((bit << 9) | (0x34 << ((bit ^ n) << 1))));  // hi-hat
-    r.v[14] = signof(r.wf[14], (uint16_t)(r.phase[14] >> 9));                         // tom
+    r.v[13] = signat(r, 13, (uint16_t)((bit << 9) | (0x34 << ((bit ^ n) << 1))));  // hi-hat
+    r.v[14] = signat(r, 14, (uint16_t)(r.phase[14] >> 9));                         // tom
   } else {
-    r.v[16] = signof(r.wf[16], (uint16_t)((0x100 << ((a >> 8) & 1)) ^ (n << 8)));  // snare
-    r.v[17] = signof(r.wf[17], (uint16_t)(0x100 | (bit << 9)));                    // cymbal
+    r.v[16] = signat(r, 16, (uint16_t)((0x100 << ((a >> 8) & 1)) ^ (n << 8)));  // snare
+    r.v[17] = signat(r, 17, (uint16_t)(0x100 | (bit << 9)));                    // cymbal
   }
 }
 
