@@ -107,6 +107,9 @@ void sdl_run(int (*program)(int, char **), int argc, char **argv) {
     pc_exit(0);
   });
   machine.detach();
+  // The display thread presents on the retraces' grid: on a busy host it asks
+  // for a higher priority too, in the same ways as the machine's (sdllive.cpp).
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
   sdlmonitor_run();
   // The machine has printed its last and waits; close up and end.
   pause_release();
