@@ -45,16 +45,16 @@ static void wake() {
 
 // ---- the machine's thread
 
-// Each row is compared with the last screen handed over; what differs in
+static const uint8_t *SCREENFB, *SCREENDAC;  // the machine's screen, as the last retrace gave it
+static int64_t KEYAT;  // a key or button goes to the program then (machine time); 0: none
+
+// The screen into the hand-over; false when nothing in it is new. Each row
+// is compared with the last screen handed over; what differs in
 // each, from its first changed column to its last, is copied and kept for
 // the display thread, and a new palette makes all of it new. (A record of the
 // pages the program wrote, from the host's write-protect bits, was measured
 // dearer than this compare: re-protecting them at each retrace flushes every
 // thread's TLB.)
-static const uint8_t *SCREENFB, *SCREENDAC;  // the machine's screen, as the last retrace gave it
-static int64_t KEYAT;  // a key or button goes to the program then (machine time); 0: none
-
-// The screen into the hand-over; false when nothing in it is new.
 static bool handover(const uint8_t *fb, const uint8_t *dac) {
   std::lock_guard<std::mutex> g(LOCK);
   bool all = !FRAMESEQ || memcmp(dac, DAC, 768);
@@ -93,9 +93,8 @@ bool handover_keydue(int64_t t) { return KEYAT && pc_now() < KEYAT && KEYAT <= t
 
 // A key on a still screen: what the program made of it is shown at its first
 // wait that finds the screen changed (within 20 ms of the key), not at the
-// next retrace. The retrace's period had
-// nothing to show, so this is still one present in it; the next retrace
-// shows what came after.
+// next retrace. The retrace's period had nothing to show, so this is still
+// one present in it; the next retrace shows what came after.
 void handover_early() {
   if (!KEYAT || pc_now() < KEYAT) return;
   if (pc_now() > KEYAT + 4 * PC_SCRIPTTICK || STILLS < 1 || !SCREENFB) {  // moving, or nothing came of it

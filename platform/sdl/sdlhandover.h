@@ -1,7 +1,8 @@
 // What the machine's thread hands the display thread, under one lock: the
 // newest screen, the video mode it wants, a window shot it waits for, and
-// the end. Each hand-over wakes the display thread with an SDL event of our
-// own.
+// the end. Each hand-over wakes the display thread: on X11 through the wake
+// it polls beside the display's connection (sdlx11.h), elsewhere with an SDL
+// event of our own.
 #pragma once
 #include <SDL.h>
 

@@ -1,7 +1,9 @@
-// The window on the X server: every call of the SDL backend into Xlib. Two
-// jobs. Fitting: where no window manager runs (bare X, kiosks) a fullscreen
-// switch changes SDL's record of the window's size but nothing changes the
-// window, so the window is looked at and placed on the X server itself.
+// The window on the X server: every call of the SDL backend into Xlib. Three
+// jobs. Waking: the display thread waits on the display's connection and on
+// the machine's wakes together, so a wake never goes round the server.
+// Fitting: where no window manager runs (bare X, kiosks) a fullscreen switch
+// changes SDL's record of the window's size but nothing changes the window,
+// so the window is looked at and placed on the X server itself.
 // Guarding: the window destroyed from outside and the display lost are the
 // player's quit, never an exit from under the machine's thread.
 //
