@@ -3,7 +3,7 @@
 # exact command and stops. "play" needs the game's build; "web" adds the
 # browser build (./web); "webtest" the headless browsers (chromium,
 # firefox-esr) and npm their tests need; "scores" the score server's libraries; "test" all of it and the test tools;
-# "bench" what bench/run measures with (Google Benchmark, Xvfb, PulseAudio, stress-ng).
+# "bench" what bench/run measures with (Google Benchmark, Xvfb, PulseAudio, stress-ng, XTest).
 set -eu
 want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev libx11-dev espeak-ng libcurl4-openssl-dev nlohmann-json3-dev)
@@ -18,7 +18,8 @@ case $what in scores|test)  # quintrel-scores (server/), its tests on SQLite and
   want+=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql curl) ;;
 esac
 case $what in bench)
-  want+=(libbenchmark-dev googletest libgtest-dev xvfb xauth pulseaudio pulseaudio-utils stress-ng) ;;
+  want+=(libbenchmark-dev googletest libgtest-dev xvfb xauth pulseaudio pulseaudio-utils stress-ng
+         libxtst-dev libxext-dev) ;;
 esac
 if [ "$what" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "platform/host/live.h"
 #include "platform/host/record.h"
 #include "platform/machine/options.h"
@@ -101,12 +105,28 @@ bool sdl_start(std::string &err) {
   return true;
 }
 
+// The display thread presents on the retraces' grid, and on a busy host its
+// wake-ups come late: it asks for the lowest realtime priority where the
+// user's limits allow one (RLIMIT_RTPRIO, as audio users are often given),
+// else for a higher nice value as the machine's thread does (sdllive.cpp). It
+// only draws a frame and waits, and never holds a core for long; the
+// machine's thread, which may run flat out to catch up, stays as it is.
+static void displaypriority() {
+#ifdef __linux__
+  sched_param p{};
+  p.sched_priority = 1;
+  if (sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &p) == 0) return;
+#endif
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+}
+
 void sdl_run(int (*program)(int, char **), int argc, char **argv) {
   std::thread machine([=] {
     program(argc, argv);
     pc_exit(0);
   });
   machine.detach();
+  displaypriority();
   sdlmonitor_run();
   // The machine has printed its last and waits; close up and end.
   pause_release();

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 
 #include "platform/machine/clock.h"
 #include "platform/sdl/sdlhandover.h"
@@ -35,12 +37,30 @@ int64_t sdl_now() {
   return n / 1000000000 * PC_PITHZ + n % 1000000000 * PC_PITHZ / 1000000000 - DROPPED.load(std::memory_order_relaxed);
 }
 
+static std::mutex NUDGELOCK;
+static std::condition_variable NUDGEWAKE;
+static bool NUDGED, KEYED;  // input, a key or button, came since the last sleep began
+
+void sdl_nudge(bool key) {
+  {
+    std::lock_guard<std::mutex> g(NUDGELOCK);
+    NUDGED = true;
+    KEYED = KEYED || key;
+  }
+  NUDGEWAKE.notify_one();
+}
+
 // On a still screen with nothing to hear, the machine sleeps from retrace to
 // retrace: the timer ticks and the other moments between are delivered on
 // waking, in their order and at their machine times, just before the retrace
 // that would show what they changed, so the picture is the same at every
 // retrace and the sound's rest goes on, at a few wake-ups a retrace fewer.
+// Input ends such a doze at once. A key or a button ends any sleep, and the
+// waits until the program has it are not slept: the machine is a tick or two
+// ahead of the clock for a moment (the times it delivers at are the same),
+// and the program answers the key that much sooner.
 void sdl_wait_until(int64_t t) {
+  handover_early();
   if (sdlreplay_on()) return sdlreplay_wait(t);
   pause_hold();
   int64_t now = sdl_now();
@@ -48,9 +68,11 @@ void sdl_wait_until(int64_t t) {
     if (now - t > LAGMAX) DROPPED += now - t - LAGMAX;
     return;
   }
+  if (handover_keydue(t)) return;
   int64_t still = handover_stilluntil();
-  if (still > t && sound_resting()) t = still;
-  int64_t ns = (t - now) * 1000000000 / PC_PITHZ;
-  struct timespec ts{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
-  nanosleep(&ts, nullptr);
+  bool doze = still > t && sound_resting();
+  int64_t ns = ((doze ? still : t) - now) * 1000000000 / PC_PITHZ;
+  std::unique_lock<std::mutex> g(NUDGELOCK);
+  NUDGEWAKE.wait_for(g, std::chrono::nanoseconds(ns), [doze] { return doze ? NUDGED : KEYED; });
+  NUDGED = KEYED = false;
 }

@@ -20,3 +20,7 @@ int64_t sdl_now();
 // The backend's `wait_until`: the machine's thread sleeps until the clock
 // reaches t (held while the window is hidden, or a replay paused).
 void sdl_wait_until(int64_t t);
+// Called by the input when it queues an event for the machine: a machine
+// dozing on a still screen (see sdl_wait_until) wakes for it, and for a key
+// or a button from any sleep. Any thread.
+void sdl_nudge(bool key);

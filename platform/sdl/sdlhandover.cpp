@@ -37,6 +37,7 @@ void handover_start() { WAKE = SDL_RegisterEvents(1); }
 bool handover_woke(const SDL_Event &e) { return e.type == WAKE; }
 
 static void wake() {
+  if (sdlx11_wake()) return;
   SDL_Event e{};
   e.type = WAKE;
   sdlx11_push(&e);
@@ -44,37 +45,65 @@ static void wake() {
 
 // ---- the machine's thread
 
-// Each row is compared with the last screen handed over; what differs in
+static const uint8_t *SCREENFB, *SCREENDAC;  // the machine's screen, as the last retrace gave it
+static int64_t KEYAT;  // a key or button goes to the program then (machine time); 0: none
+
+// The screen into the hand-over; false when nothing in it is new. Each row
+// is compared with the last screen handed over; what differs in
 // each, from its first changed column to its last, is copied and kept for
 // the display thread, and a new palette makes all of it new. (A record of the
 // pages the program wrote, from the host's write-protect bits, was measured
 // dearer than this compare: re-protecting them at each retrace flushes every
 // thread's TLB.)
+static bool handover(const uint8_t *fb, const uint8_t *dac) {
+  std::lock_guard<std::mutex> g(LOCK);
+  bool all = !FRAMESEQ || memcmp(dac, DAC, 768);
+  bool any = all;
+  for (int y = 0; y < 200; y++) {
+    const uint8_t *row = fb + y * 320;
+    row_span d = all ? span_all() : span_diff(row, FB + y * 320, 320);
+    if (!span_any(d)) continue;
+    memcpy(FB + y * 320 + d.x0, row + d.x0, d.x1 - d.x0);
+    NEWSPANS[y] = span_join(NEWSPANS[y], d);
+    any = true;
+  }
+  if (!any) return false;
+  if (all) NEWALL = true;
+  memcpy(DAC, dac, 768);
+  FRAMESEQ++;
+  return true;
+}
+
 void sdl_present(const uint8_t *fb, const uint8_t *dac) {
   int64_t now = pc_now();
   RETRACEEVERY = RETRACEAT && now > RETRACEAT ? now - RETRACEAT : 0;
   RETRACEAT = now;
-  {
-    std::lock_guard<std::mutex> g(LOCK);
-    bool all = !FRAMESEQ || memcmp(dac, DAC, 768);
-    bool any = all;
-    for (int y = 0; y < 200; y++) {
-      const uint8_t *row = fb + y * 320;
-      row_span d = all ? span_all() : span_diff(row, FB + y * 320, 320);
-      if (!span_any(d)) continue;
-      memcpy(FB + y * 320 + d.x0, row + d.x0, d.x1 - d.x0);
-      NEWSPANS[y] = span_join(NEWSPANS[y], d);
-      any = true;
-    }
-    if (!any) {  // nothing new
-      STILLS++;
-      return;
-    }
-    STILLS = 0;
-    if (all) NEWALL = true;
-    memcpy(DAC, dac, 768);
-    FRAMESEQ++;
+  SCREENFB = fb, SCREENDAC = dac;
+  if (!handover(fb, dac)) {  // nothing new
+    STILLS++;
+    return;
   }
+  STILLS = 0;
+  wake();
+}
+
+void handover_keyed(int64_t at) { KEYAT = at; }
+
+bool handover_keydue(int64_t t) { return KEYAT && pc_now() < KEYAT && KEYAT <= t; }
+
+// A key on a still screen: what the program made of it is shown at its first
+// wait that finds the screen changed (within 20 ms of the key), not at the
+// next retrace. The retrace's period had nothing to show, so this is still
+// one present in it; the next retrace shows what came after.
+void handover_early() {
+  if (!KEYAT || pc_now() < KEYAT) return;
+  if (pc_now() > KEYAT + 4 * PC_SCRIPTTICK || STILLS < 1 || !SCREENFB) {  // moving, or nothing came of it
+    KEYAT = 0;
+    return;
+  }
+  if (!handover(SCREENFB, SCREENDAC)) return;  // not drawn yet: the next wait looks again
+  KEYAT = 0;
+  STILLS = 0;
   wake();
 }
 
@@ -83,6 +112,7 @@ int64_t handover_stilluntil() { return STILLS >= 2 && RETRACEEVERY ? RETRACEAT +
 void sdl_video_mode(int mode) {
   RETRACEAT = RETRACEEVERY = 0;
   STILLS = 0;
+  SCREENFB = SCREENDAC = nullptr;
   {
     std::lock_guard<std::mutex> g(LOCK);
     WANTMODE = mode;

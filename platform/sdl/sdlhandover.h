@@ -1,7 +1,8 @@
 // What the machine's thread hands the display thread, under one lock: the
 // newest screen, the video mode it wants, a window shot it waits for, and
-// the end. Each hand-over wakes the display thread with an SDL event of our
-// own.
+// the end. Each hand-over wakes the display thread: on X11 through the wake
+// it polls beside the display's connection (sdlx11.h), elsewhere with an SDL
+// event of our own.
 #pragma once
 #include <SDL.h>
 
@@ -19,6 +20,16 @@ bool handover_woke(const SDL_Event &e);
 // ---- the machine's thread: the backend's entries
 // `present`: a copy of the screen at a retrace; one like the last is none.
 void sdl_present(const uint8_t *fb, const uint8_t *dac);
+// Called by the input as it gives the machine a key press or a mouse button
+// (at: the machine time the program gets it).
+void handover_keyed(int64_t at);
+// Whether a key given to the machine goes to the program by machine time t:
+// the wait for t is then not slept (sdl_wait_until).
+bool handover_keydue(int64_t t);
+// Called by the machine's thread at every wait (sdl_wait_until): once the
+// program had the key, on a screen that stood still at the last retrace,
+// what it drew is handed over now rather than at the next retrace.
+void handover_early();
 // While the screen has stood still for two retraces: the machine's time of
 // the next retrace, when it may change at the earliest; 0 while it moves or
 // outside mode 13h. Called by the machine's thread (sdl_wait_until).

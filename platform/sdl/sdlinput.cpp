@@ -1,6 +1,7 @@
 // Host input for the live backend (see sdlinput.h).
 #include "platform/sdl/sdlinput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/machine/options.h"
 #include "platform/view/hostview.h"
 #include "platform/sdl/sdlclock.h"
+#include "platform/sdl/sdlhandover.h"
 #include "platform/sdl/sdlkeys.h"
 #include "platform/sdl/sdloptions.h"
 #include "platform/sdl/sdlpad.h"
@@ -44,8 +46,11 @@ static void post(pc_evkind k, int a, int b) {
   pc_event e;
   e.tick = (sdl_now() + PC_SCRIPTTICK - 1) / PC_SCRIPTTICK;
   e.kind = k, e.a = a, e.b = b;
-  std::lock_guard<std::mutex> g(INBOX_LOCK);
-  INBOX.push_back(e);
+  {
+    std::lock_guard<std::mutex> g(INBOX_LOCK);
+    INBOX.push_back(e);
+  }
+  sdl_nudge(k == EV_KEY || k == EV_DOWN || k == EV_UP);
 }
 
 void sdlinput_drain() {
@@ -54,7 +59,11 @@ void sdlinput_drain() {
     std::lock_guard<std::mutex> g(INBOX_LOCK);
     got.swap(INBOX);
   }
-  for (auto &e : got) pc_post_live(e);
+  for (auto &e : got) {
+    if (e.kind == EV_KEY || e.kind == EV_DOWN || e.kind == EV_UP)  // (the tick pc_post_live will give it)
+      handover_keyed(std::max(e.tick, pc_now() / PC_SCRIPTTICK + 1) * PC_SCRIPTTICK);
+    pc_post_live(e);
+  }
 }
 
 static void pointer(int wx, int wy) {

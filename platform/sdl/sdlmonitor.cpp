@@ -50,8 +50,10 @@ static bool monitor() {
 }
 
 // Waits for an event, or until a waiting frame or the window's fitting is
-// due (to the nanosecond: the last millisecond is slept rather than waited
-// for an event).
+// due (to the nanosecond: on X11 the wait is a poll of the display's
+// connection and the machine's wakes; elsewhere SDL's, whose last
+// millisecond is slept rather than waited for an event). With a gamepad open
+// SDL reads it only when asked, as often as SDL's own wait would.
 static bool waitevent(SDL_Event *e) {
   if (sdlx11_gone()) {  // nothing to show or read any more: the machine ends the process
     struct timespec ts{0, 10000000};
@@ -60,6 +62,13 @@ static bool waitevent(SDL_Event *e) {
   }
   int64_t fitat = sdlfit_due();
   int64_t at = !fitat || (WAKEAT && WAKEAT < fitat) ? WAKEAT : fitat;
+  if (sdlx11_waits()) {
+    if (SDL_PollEvent(e) == 1) return true;
+    int64_t left = at ? at - sdl_ns() : -1;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0 && (left < 0 || left > 1000000)) left = 1000000;
+    if (left != 0 && !(at && left < 0)) sdlx11_wait(left);
+    return SDL_PollEvent(e) == 1;
+  }
   if (!at) return SDL_WaitEvent(e) == 1;
   int64_t left = at - sdl_ns();
   if (left >= 2000000) return SDL_WaitEventTimeout(e, (int)(left / 1000000) - 1) == 1;

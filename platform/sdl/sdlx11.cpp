@@ -14,11 +14,14 @@
 #if defined(QUIN_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
 #include "platform/machine/quit.h"
@@ -62,6 +65,8 @@ static std::atomic<Window> OURS{0};
 static std::atomic<bool> GONE{false}, LOST{false}, CLOSING{false};
 static pthread_t MAINTHREAD;
 static std::mutex PUSHING;  // held by a wake on its way; the close waits for it
+static Display *DPY;        // SDL's connection, which the display thread waits on
+static int WAKEFD = -1;     // the machine's wakes for the display thread (an eventfd)
 
 namespace {
 struct displaylost {};
@@ -100,11 +105,13 @@ static int onioerror(Display *) {
 }
 
 void sdlx11_start(SDL_Window *win) {
-  Display *d;
+  Display *d = nullptr;
   MAINTHREAD = pthread_self();
   WIN = win;
   OURS = xwindow(WIN, &d);
   if (!OURS) return;
+  DPY = d;
+  if (WAKEFD < 0) WAKEFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   XSetErrorHandler(onerror);
   XSetIOErrorHandler(onioerror);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
@@ -132,6 +139,32 @@ bool sdlx11_push(SDL_Event *e) {
     return false;
   }
 }
+
+// The machine's wake goes straight to the display thread, not round through
+// the X server as an SDL event would (XSendEvent there and back: on a busy
+// machine the server's turn on the CPU came between every frame and its
+// present).
+bool sdlx11_wake() {
+  if (WAKEFD < 0 || !DPY) return false;
+  uint64_t one = 1;
+  if (write(WAKEFD, &one, sizeof one) < 0) return false;
+  return true;
+}
+
+// Events Xlib has read already are waited for by no poll: they come at once.
+// The wake read, its count is cleared.
+bool sdlx11_wait(int64_t ns) {
+  if (WAKEFD < 0 || !DPY || GONE || CLOSING) return false;
+  if (XEventsQueued(DPY, QueuedAlready) > 0) return true;
+  struct pollfd p[2] = {{ConnectionNumber(DPY), POLLIN, 0}, {WAKEFD, POLLIN, 0}};
+  struct timespec ts {(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
+  ppoll(p, 2, ns >= 0 ? &ts : nullptr, nullptr);
+  uint64_t n;
+  if (p[1].revents & POLLIN) (void)!read(WAKEFD, &n, sizeof n);
+  return true;
+}
+
+bool sdlx11_waits() { return WAKEFD >= 0 && DPY && !GONE && !CLOSING; }
 
 // SDL_Quit puts Xlib's own handler back before it closes the display, and
 // closing it reads the errors of requests still on the way (a wake-up sent to
@@ -163,6 +196,9 @@ void sdlx11_start(SDL_Window *) {}
 void sdlx11_event(const SDL_Event &) {}
 bool sdlx11_gone() { return false; }
 bool sdlx11_push(SDL_Event *e) { return SDL_PushEvent(e) == 1; }
+bool sdlx11_wake() { return false; }
+bool sdlx11_wait(int64_t) { return false; }
+bool sdlx11_waits() { return false; }
 void sdlx11_close(void (*closewindow)()) { closewindow(); }
 void sdlx11_shutdown(int) {}
 

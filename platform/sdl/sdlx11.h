@@ -1,7 +1,9 @@
-// The window on the X server: every call of the SDL backend into Xlib. Two
-// jobs. Fitting: where no window manager runs (bare X, kiosks) a fullscreen
-// switch changes SDL's record of the window's size but nothing changes the
-// window, so the window is looked at and placed on the X server itself.
+// The window on the X server: every call of the SDL backend into Xlib. Three
+// jobs. Waking: the display thread waits on the display's connection and on
+// the machine's wakes together, so a wake never goes round the server.
+// Fitting: where no window manager runs (bare X, kiosks) a fullscreen switch
+// changes SDL's record of the window's size but nothing changes the window,
+// so the window is looked at and placed on the X server itself.
 // Guarding: the window destroyed from outside and the display lost are the
 // player's quit, never an exit from under the machine's thread.
 //
@@ -10,6 +12,8 @@
 // and says so (false), and the window runs on whatever SDL offers.
 #pragma once
 #include <SDL.h>
+
+#include <cstdint>
 
 // ---- fitting (the display thread)
 // The window's size as the X server has it; false off X11. Called by the
@@ -33,6 +37,16 @@ bool sdlx11_gone();
 // the display): false, and nothing done, once the window or display is gone.
 // Called by the hand-over at every wake.
 bool sdlx11_push(SDL_Event *e);
+// The wake without the X server: false when the display thread does not wait
+// through sdlx11_wait (off X11), and the wake is then to be pushed as an
+// event. Called by the hand-over at every wake (the machine's thread).
+bool sdlx11_wake();
+// Whether the display thread waits through sdlx11_wait.
+bool sdlx11_waits();
+// Called by the display thread once SDL's queue is empty: waits until the
+// X server has an event for it, a wake came, or ns passed (ns < 0: no limit).
+// False, at once, off X11 or once the window is gone.
+bool sdlx11_wait(int64_t ns);
 // Called by the main thread at the end, with the call that destroys the
 // window and its renderer: no error of a request still on the way after
 // that ends the process (see sdlx11.cpp), and no wake is sent any more.
