@@ -1,10 +1,12 @@
 // The browser's CPU while the page plays: all of the browser's processes,
 // headless, at 960 x 760, over SECS seconds each at a still screen (the boot
-// log waiting for its key), at the title and in play (a click, then the
+// log waiting for its key, QUIN_SETTLE seconds after the start, default
+// 20), at the title and in play (a click, then the
 // mouse swept with the button held), with the audio queue after. A
 // measurement, not a test: it prints figures. bench/run web runs it for
 // Debian's chromium (playwright-core) and firefox-esr (puppeteer-core,
-// WebDriver BiDi) beside the native window, against ./web's server:
+// WebDriver BiDi) beside the native window, against ./web's server, with
+// PulseAudio's null sink as their sound device (PULSE_RUNTIME_PATH):
 //   NODE_PATH=<the driver's node_modules> node bench/web-cpu.js chromium|firefox URL [SECS]
 'use strict';
 const fs = require('fs');
@@ -85,8 +87,9 @@ async function open() {
              visible: (sel) => page.waitForSelector(sel, { visible: true, timeout: 60000 }) };
   }
   const { chromium } = require('playwright-core');
+  // (without playwright's --mute-audio: a muted page's sound goes to no device, which a player's does)
   const browser = await chromium.launch({
-    executablePath: process.env.QUIN_CHROMIUM || '/usr/bin/chromium', headless: true,
+    executablePath: process.env.QUIN_CHROMIUM || '/usr/bin/chromium', headless: true, ignoreDefaultArgs: ['--mute-audio'],
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
            '--disable-quic'] });
   const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
@@ -101,7 +104,10 @@ async function open() {
   await page.click('#start');
   for (let i = 0; i < 600 && !(await page.evaluate(() => window.quintrel && window.quintrel.status().ready)); i++)
     await sleep(100);
-  await sleep(3000);  // the boot log's jingle
+  // The boot log waits for its key: past its jingle, and past the browser's
+  // compiling of the program's hot parts in the background (some 15 s from
+  // the start, 4 to 7 points of the first seconds), which the window has not.
+  await sleep(1000 * Number(process.env.QUIN_SETTLE || 20));
   await measure('still');
   await page.keyboard.press(space);  // the boot log's key; the splashes take some 9 s
   await sleep(12000);
@@ -122,12 +128,20 @@ async function open() {
     }
   })();
   await measure('play');
+  // where the sound went: the streams the PulseAudio server (bench/run's null sink) plays, if there is one
+  let sink = '';
+  if (process.env.PULSE_RUNTIME_PATH) {
+    try {
+      const n = execSync('pactl list short sink-inputs').toString().trim().split('\n').filter((l) => l).length;
+      sink = `, ${n} stream${n === 1 ? '' : 's'} into the null sink`;
+    } catch (e) { sink = ', no PulseAudio server'; }
+  }
   stop = true;
   await sweep;
   await page.mouse.up();
   const a = await page.evaluate(() => window.quintrel.audio());
   console.log(`${(kind + ' page sound').padEnd(36)} ${a.state}, ${a.path}, ${a.queuedMs.toFixed(1)} ms queued, ` +
-              `${a.drops} overflows`);
+              `${a.drops} overflows${sink}`);
   await browser.close();
 })().catch((e) => {
   console.log(`${kind} page: could not be measured (${e.message})`);
