@@ -290,12 +290,12 @@ bool sdlaudio_asleep() {
   return ASLEEP;
 }
 
-// Without a device the sound libraries under SDL (ALSA above all) print
+// Where a PulseAudio server answers (and SDL_AUDIODRIVER, if set, names
+// it), the stream of our own plays and SDL's audio is not started. Else,
+// without a device the sound libraries under SDL (ALSA above all) print
 // their own errors, eight lines or so, to stderr; the game says it in one.
 // Their stderr goes to /dev/null while the device is looked for. Called once
 // by the backend's start, before the machine's thread runs.
-// A PulseAudio server answers (and SDL_AUDIODRIVER, if set, asks for it):
-// the stream of our own plays, and SDL's audio is not started.
 bool sdlaudio_start(int rate) {
   const char *driver = getenv("SDL_AUDIODRIVER");
   if (!driver || !*driver || !strcmp(driver, "pulseaudio") || !strcmp(driver, "pulse")) {
