@@ -7,7 +7,7 @@
 // audio threads.
 #include "platform/sdl/sdlpulse.h"
 
-#if QUIN_PULSE
+#if defined(QUIN_PULSE)
 #include <SDL.h>
 #include <pulse/pulseaudio.h>
 
