@@ -5,7 +5,7 @@
 # firefox-esr) and npm their tests need; "scores" the score server's libraries; "test" all of it and the test tools;
 # "bench" what bench/run measures with (Google Benchmark, Xvfb, PulseAudio, stress-ng, XTest).
 set -eu
-want=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libsamplerate0-dev
+want=(build-essential cmake pkg-config libsdl2-dev libpulse-dev libadplug-dev libsamplerate0-dev
       libsndfile1-dev libpng-dev libx11-dev espeak-ng libcurl4-openssl-dev nlohmann-json3-dev)
 what=${1:-play}
 case $what in web|webtest|test) want+=(emscripten dpkg-dev debian-archive-keyring) ;; esac

@@ -14,3 +14,15 @@ if(X11_FOUND)
 else()
   message(STATUS "X11 not found: the window is built without its X11 fitting and error handlers")
 endif()
+# libpulse, where it is (not in the Windows build): the window's own
+# PulseAudio stream (platform/sdl/sdlpulse.cpp), SDL's audio where no server
+# runs. Without it the stream is left out and SDL's audio plays everywhere.
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  pkg_check_modules(PULSE IMPORTED_TARGET libpulse)
+endif()
+if(PULSE_FOUND)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/sdlpulse.cpp PROPERTIES COMPILE_DEFINITIONS QUIN_PULSE=1)
+  target_link_libraries(quinsdl PUBLIC PkgConfig::PULSE)
+else()
+  message(STATUS "libpulse not found: the window's sound goes through SDL's audio alone")
+endif()

@@ -16,7 +16,17 @@
 // neither its thread nor the sound server wakes for it; the first sound
 // pushed after that (or a beep) opens it again and plays from a fresh ring.
 // All opening and closing is under DEVLOCK, which every other thread's use
-// of the device takes too.
+// of the device takes too; the ring is under RINGLOCK, which the device's
+// thread takes.
+//
+// Where a PulseAudio server answers, the device is a stream of our own
+// (sdlpulse.h) instead: each push writes at once what the server's short
+// buffer has room for, and the server's requests take the rest as it
+// plays, so the ring keeps only a little (2 ms) beside it and the whole
+// queue is about 25 ms with the server's sink, against the 45 ms SDL's
+// driver for it needs at 1024 frames a call. What the ring lacks then costs
+// nothing; the server running out is a gap, and the ring's target grows by
+// 2 ms, shrinking back as above.
 #include "platform/sdl/sdlaudio.h"
 
 #include <SDL.h>
@@ -32,10 +42,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/sdlpulse.h"
 #include "platform/view/follow.h"
 
-static std::mutex DEVLOCK;         // AUDIODEV's opening, closing and every use
+static std::mutex DEVLOCK;         // the device's opening, closing and every use
+static std::mutex RINGLOCK;        // the ring, taken by the device's thread too
 static SDL_AudioDeviceID AUDIODEV;
+static bool USEPULSE;              // the stream of our own (sdlpulse.h) instead of SDL's device
+static pulsedev *PULSE;
 static int AUDIORATE;
 static bool ASLEEP;                // closed on a long silence, opened by the next sound
 static bool PAUSED;                // the window hidden (kept for a device opened again)
@@ -62,14 +76,23 @@ static void ringpop(int16_t *out, size_t frames) {
   RINGFILL -= frames;
 }
 
+// Full: the oldest go, down to the target (under the lock).
+static void ringdrop() {
+  size_t drop = RINGFILL - TARGET;
+  RINGHEAD = (RINGHEAD + drop) % (RING.size() / 2);
+  RINGFILL -= drop;
+  follow_dropped(TARGET);
+}
+
 static void lock() {
   DEVLOCK.lock();
-  if (AUDIODEV) SDL_LockAudioDevice(AUDIODEV);
+  RINGLOCK.lock();
 }
 static void unlock() {
-  if (AUDIODEV) SDL_UnlockAudioDevice(AUDIODEV);
+  RINGLOCK.unlock();
   DEVLOCK.unlock();
 }
+static bool deviceon() { return AUDIODEV || PULSE; }
 
 // What the device takes at each of its calls: frames from the ring, silence
 // for what it lacks.
@@ -124,7 +147,37 @@ static void devicetake(int16_t *out, size_t want) {
   beepadd(out, want);
 }
 
-static void SDLCALL audiocallback(void *, Uint8 *stream, int len) { devicetake((int16_t *)stream, (size_t)len / 4); }
+static void SDLCALL audiocallback(void *, Uint8 *stream, int len) {
+  std::lock_guard<std::mutex> g(RINGLOCK);
+  devicetake((int16_t *)stream, (size_t)len / 4);
+}
+
+// The stream of our own takes what the ring has (the server's buffer holds
+// the rest); no silence goes in for what it lacks, but while the options
+// screen holds the ring or a beep plays, as much as is asked.
+static size_t pulsetake(int16_t *out, size_t want) {
+  std::lock_guard<std::mutex> g(RINGLOCK);
+  size_t n = HOLD || BEEPLEFT ? want : std::min(RINGFILL, want);
+  if (HOLD) memset(out, 0, want * 4);
+  else {
+    size_t k = std::min(RINGFILL, n);
+    ringpop(out, k);
+    if (k) RINGPLAYED = true;
+    memset(out + 2 * k, 0, (n - k) * 4);
+  }
+  beepadd(out, n);
+  return n;
+}
+
+// The server ran out: a gap was heard, as when the ring runs dry. Its
+// buffer is most of what is kept in hand, so the ring grows by a call's
+// worth (2 ms) a time, not by half.
+static void pulseran() {
+  std::lock_guard<std::mutex> g(RINGLOCK);
+  if (!RINGPLAYED) return;
+  TARGET = std::min(TARGET + DEVFRAMES, TARGETHIGH);
+  CALM = 0;
+}
 
 void sdlaudio_hold(bool held) {
   lock();
@@ -138,19 +191,32 @@ void sdlaudio_beep(int volume) {
     devicewake();
     SILENTRUN = 0;
   }
-  lock();
+  DEVLOCK.lock();
+  RINGLOCK.lock();
   BEEPLEFT = (size_t)AUDIORATE * BEEPMS / 1000;
   BEEPAT = 0;
   BEEPAMP = BEEPFULL * volume / 100;
-  unlock();
+  RINGLOCK.unlock();
+  if (PULSE) pulse_kick(PULSE);  // at once, even to a stream that ran out and waits
+  DEVLOCK.unlock();
 }
+
+// The stream of our own: what the server holds (with its sink's latency),
+// and what the ring keeps besides at first (its target grows each time the
+// server runs out, up to 70 ms with the server's buffer).
+static const int PULSEMS = 28, PULSERINGMS = 2;
 
 static void ringsetup(int rate, size_t devframes) {
   AUDIORATE = rate;
   size_t low = (size_t)rate * 40 / 1000, high = (size_t)rate * 70 / 1000;
-  // at least a device call's worth, or every call would find the ring short
-  TARGETLOW = std::max((low > devframes * 2 ? low - devframes : low / 2) / 2, devframes);
-  TARGETHIGH = std::max(high > devframes * 2 ? high - devframes : high / 2, 2 * TARGETLOW);
+  if (USEPULSE) {
+    TARGETLOW = (size_t)rate * PULSERINGMS / 1000;
+    TARGETHIGH = (size_t)rate * (70 - PULSEMS) / 1000;
+  } else {
+    // at least a device call's worth, or every call would find the ring short
+    TARGETLOW = std::max((low > devframes * 2 ? low - devframes : low / 2) / 2, devframes);
+    TARGETHIGH = std::max(high > devframes * 2 ? high - devframes : high / 2, 2 * TARGETLOW);
+  }
   TARGET = TARGETLOW;
   DEVFRAMES = devframes;
   CALM = 0;
@@ -165,6 +231,7 @@ static void ringsetup(int rate, size_t devframes) {
 
 void sdlaudio_ring(int rate, int devframes) {
   sdlaudio_close();
+  USEPULSE = false;
   ringsetup(rate, (size_t)devframes);
 }
 
@@ -176,6 +243,18 @@ void sdlaudio_pull(int16_t *stereo, int frames) {
 
 // The device for the ring (under DEVLOCK): a fresh ring for the device's call.
 static bool deviceopen(int rate) {
+  if (USEPULSE) {
+    {
+      std::lock_guard<std::mutex> g(RINGLOCK);  // before the stream's thread asks
+      ringsetup(rate, (size_t)rate * 2 / 1000);
+    }
+    PULSE = pulse_open(rate, PULSEMS, pulsetake, pulseran);
+    if (!PULSE) return false;
+    ASLEEP = false;
+    SILENTRUN = WAKEWAIT = 0;
+    if (PAUSED) pulse_pause(PULSE, true);
+    return true;
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = rate;
   want.format = AUDIO_S16SYS;
@@ -196,6 +275,7 @@ static bool deviceopen(int rate) {
 bool sdlaudio_open(int rate) {
   std::lock_guard<std::mutex> g(DEVLOCK);
   PAUSED = false;
+  USEPULSE = false;
   return deviceopen(rate);
 }
 
@@ -210,11 +290,21 @@ bool sdlaudio_asleep() {
   return ASLEEP;
 }
 
-// Without a device the sound libraries under SDL (ALSA above all) print
+// Where a PulseAudio server answers (and SDL_AUDIODRIVER, if set, names
+// it), the stream of our own plays and SDL's audio is not started. Else,
+// without a device the sound libraries under SDL (ALSA above all) print
 // their own errors, eight lines or so, to stderr; the game says it in one.
 // Their stderr goes to /dev/null while the device is looked for. Called once
 // by the backend's start, before the machine's thread runs.
 bool sdlaudio_start(int rate) {
+  const char *driver = getenv("SDL_AUDIODRIVER");
+  if (!driver || !*driver || !strcmp(driver, "pulseaudio") || !strcmp(driver, "pulse")) {
+    std::lock_guard<std::mutex> g(DEVLOCK);
+    PAUSED = false;
+    USEPULSE = true;
+    if (deviceopen(rate)) return true;
+    USEPULSE = false;
+  }
   fflush(stderr);
   int keep = dup(2), null = open("/dev/null", O_WRONLY);
   if (keep >= 0 && null >= 0) dup2(null, 2);
@@ -240,13 +330,21 @@ static bool silent(const int16_t *s, size_t n) {
 static std::thread CLOSER;
 
 static void devicesleep() {
-  if (!AUDIODEV || ASLEEP || HOLD || BEEPLEFT || SILENTRUN < (size_t)AUDIORATE * SLEEPMS / 1000) return;
-  SDL_PauseAudioDevice(AUDIODEV, 1);
+  if (!deviceon() || ASLEEP || HOLD || BEEPLEFT || SILENTRUN < (size_t)AUDIORATE * SLEEPMS / 1000) return;
   if (CLOSER.joinable()) CLOSER.join();  // the last sleep's, done long since
-  SDL_AudioDeviceID old = AUDIODEV;
-  CLOSER = std::thread([old] { SDL_CloseAudioDevice(old); });
-  AUDIODEV = 0;
+  if (PULSE) {
+    pulse_detach(PULSE);
+    pulsedev *old = PULSE;
+    CLOSER = std::thread([old] { pulse_close(old); });
+    PULSE = nullptr;
+  } else {
+    SDL_PauseAudioDevice(AUDIODEV, 1);
+    SDL_AudioDeviceID old = AUDIODEV;
+    CLOSER = std::thread([old] { SDL_CloseAudioDevice(old); });
+    AUDIODEV = 0;
+  }
   ASLEEP = true;
+  std::lock_guard<std::mutex> g(RINGLOCK);
   RINGHEAD = RINGFILL = 0;
 }
 
@@ -276,19 +374,25 @@ void sdlaudio_push(const int16_t *stereo, int frames) {
   lock();
   targetshrink((size_t)frames);
   size_t cap = RING.size() / 2;
+  // The stream of our own is written what it has room for before the ring
+  // counts as full: the ring is what the server's buffer has no room for.
+  size_t full = PULSE ? cap : 2 * TARGET;
   for (size_t i = 0; i < out.size() / 2; i++) {
-    if (RINGFILL >= 2 * TARGET) {  // full: the oldest go, down to the target
-      size_t drop = RINGFILL - TARGET;
-      RINGHEAD = (RINGHEAD + drop) % cap;
-      RINGFILL -= drop;
-      follow_dropped(TARGET);
-    }
+    if (RINGFILL >= full) ringdrop();
     size_t tail = (RINGHEAD + RINGFILL) % cap;
     RING[2 * tail] = out[2 * i];
     RING[2 * tail + 1] = out[2 * i + 1];
     RINGFILL++;
   }
-  if (AUDIODEV) SDL_UnlockAudioDevice(AUDIODEV);
+  RINGLOCK.unlock();
+  if (PULSE) {
+    // Full when it holds as much again as the server's buffer besides twice
+    // its target: the server's requests come a little unevenly, and what it
+    // has no room for now it takes a few milliseconds later.
+    pulse_kick(PULSE);
+    std::lock_guard<std::mutex> g(RINGLOCK);
+    if (RINGFILL >= 2 * TARGET + (size_t)AUDIORATE * PULSEMS / 1000) ringdrop();
+  }
   devicesleep();
   DEVLOCK.unlock();
 }
@@ -313,6 +417,7 @@ void sdlaudio_pause(bool paused) {
   std::lock_guard<std::mutex> g(DEVLOCK);
   PAUSED = paused;
   if (AUDIODEV) SDL_PauseAudioDevice(AUDIODEV, paused ? 1 : 0);
+  if (PULSE) pulse_pause(PULSE, paused);
 }
 
 void sdlaudio_close() {
@@ -320,6 +425,9 @@ void sdlaudio_close() {
   if (CLOSER.joinable()) CLOSER.join();
   if (AUDIODEV) SDL_CloseAudioDevice(AUDIODEV);
   AUDIODEV = 0;
+  pulse_close(PULSE);
+  PULSE = nullptr;
+  USEPULSE = false;
   ASLEEP = false;
   RING.clear();
   RINGFILL = RINGHEAD = 0;

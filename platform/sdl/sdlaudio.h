@@ -2,16 +2,20 @@
 #pragma once
 #include <cstdint>
 
-// Opens the default device for 16-bit stereo at rate (the audio subsystem is
-// initialised by the caller). False when there is none.
+// Opens SDL's default device for 16-bit stereo at rate (the audio subsystem
+// is initialised by the caller). False when there is none.
 bool sdlaudio_open(int rate);
-// The audio subsystem and the device, with the sound libraries' own error
-// lines kept off the terminal; called once by the live backend's start.
+// The device: a PulseAudio stream of our own where a server answers and
+// SDL_AUDIODRIVER names no other driver (SDL's audio is then not started),
+// else the audio subsystem and SDL's device, with the sound libraries' own
+// error lines kept off the terminal; called once by the live backend's start.
 bool sdlaudio_start(int rate);
-// Queues frames of interleaved stereo. About 17 ms stay queued, more (up to
-// 70 ms) for a while after the device ran dry; past twice that the oldest are
-// dropped, so the sound keeps up with the action. A second of exact silence
-// in a row closes the device until the next sound (or beep) opens it again.
+// Queues frames of interleaved stereo. About 17 ms stay queued for SDL's
+// device (2 ms beside the server's buffer for the stream of our own), more
+// (up to 70 ms) for a while after the device ran dry; past twice that the
+// oldest are dropped, so the sound keeps up with the action. A second of
+// exact silence in a row closes the device until the next sound (or beep)
+// opens it again.
 void sdlaudio_push(const int16_t *stereo, int frames);
 // The device is closed for a long silence (tests, the benchmark's notes).
 bool sdlaudio_asleep();
