@@ -296,7 +296,29 @@ bool sdlaudio_asleep() {
 // their own errors, eight lines or so, to stderr; the game says it in one.
 // Their stderr goes to /dev/null while the device is looked for. Called once
 // by the backend's start, before the machine's thread runs.
+// SDL's own lines about its audio drivers (the disk driver's notice, say)
+// come at every opening of the device, and it is opened again after each
+// sleep, while the game's stderr is its own: they are not passed on.
+static SDL_LogOutputFunction SDLLOG;
+static void *SDLLOGDATA;
+
+static void logfilter(void *data, int category, SDL_LogPriority priority, const char *message) {
+  if (category == SDL_LOG_CATEGORY_AUDIO) return;
+  if (SDLLOG) SDLLOG(data, category, priority, message);
+}
+
+static void logquiet() {
+  SDL_LogOutputFunction now;
+  void *data;
+  SDL_LogGetOutputFunction(&now, &data);
+  if (now == logfilter) return;
+  SDLLOG = now;
+  SDLLOGDATA = data;
+  SDL_LogSetOutputFunction(logfilter, SDLLOGDATA);
+}
+
 bool sdlaudio_start(int rate) {
+  logquiet();
   const char *driver = getenv("SDL_AUDIODRIVER");
   if (!driver || !*driver || !strcmp(driver, "pulseaudio") || !strcmp(driver, "pulse")) {
     std::lock_guard<std::mutex> g(DEVLOCK);
