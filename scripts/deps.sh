@@ -23,7 +23,7 @@ case $what in bench)
 esac
 if [ "$what" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-         desktop-file-utils appstream xdotool)
+         desktop-file-utils appstream xdotool pulseaudio pulseaudio-utils)
 fi
 missing=()
 for p in "${want[@]}"; do
