@@ -239,13 +239,28 @@ var QUINWORKLET = quinRing.toString() + '\n' + [
   '}',
   "registerProcessor('quintrel-sink', QuintrelSink);"].join('\n');
 var QUINSCRIPTBUF = 512;       // frames a script processor's call fills
+var QUINSTALLMS = 60;          // the context's clock standing this long: its device plays nothing
 // The sink's common part: a ring of 60 ms less what the device takes at a
 // call, so that what is queued (the ring, and the block being played) stays
 // within 60 ms; the rate follower keeps the ring half full. It is live from
-// the device's first call: sound made before that is dropped, not piled up.
+// the device's first call (heard()), and while the context's clock moves:
+// sound made before, or while the device stands (a context said to be
+// running whose device has not started yet, as a PulseAudio stream after a
+// resume), is dropped, not piled up into the ring's overflows. (A device
+// that takes its blocks in bursts moves the clock in steps: chromium's into
+// PulseAudio by 512 to 1536 frames, 12 to 35 ms; a clock standing longer
+// than the ring's length is not one the ring could follow.)
 function quinSink(ctx, path, block) {
   var cap = Math.floor(QUINRATE * QUINRINGMS / 1000) - block;
-  return {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, live: false, drops: 0, peak: 0, most: 0};
+  var a = {ctx: ctx, path: path, cap: cap, target: cap >> 1, block: block, drops: 0, peak: 0, most: 0};
+  var heard = false, clock = -1, moved = 0;
+  a.heard = function() { heard = true; };
+  Object.defineProperty(a, 'live', {get: function() {
+    var now = performance.now(), t = ctx.currentTime;
+    if (t !== clock) { clock = t; moved = now; }
+    return heard && now - moved < QUINSTALLMS;
+  }});
+  return a;
 }
 // The audio worklet: its ring is in the audio thread; it reports its fill
 // every eighth call (23 ms: a message to the page's thread is a task there),
@@ -260,7 +275,7 @@ function quinWorklet(ctx) {
     node.connect(ctx.destination);
     var posted = 0, received = 0, fill = 0, at = 0;
     node.port.onmessage = function(e) {
-      a.live = true;
+      a.heard();
       fill = e.data.fill; received = e.data.received; a.drops = e.data.drops; at = e.data.at;
       a.peak = Math.max(a.peak, e.data.peak);
     };
@@ -282,7 +297,7 @@ function quinScript(ctx) {
   var r = quinRing(a.cap);
   var node = ctx.createScriptProcessor(QUINSCRIPTBUF, 0, 2);
   node.onaudioprocess = function(e) {
-    a.live = true;
+    a.heard();
     var out = e.outputBuffer;
     r.take(out.getChannelData(0), out.getChannelData(1));
     a.drops = r.drops;
