@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/backend.h"
 #include "tests/fixture_sound.h"
+#include "tests/rawsound.h"
 
 namespace {
 
@@ -165,19 +166,7 @@ TEST(SdlAudioSleep, ALongSilenceClosesTheDeviceAndASoundOpensIt) {
   auto silence = [&](int ms) {
     for (int t = 0; t < ms; t += 5) sdlaudio_push(quiet.data(), step);
   };
-  // Frames of the file that are not silence, and their zero crossings a second.
-  auto heard = [&](size_t &frames, double &hz) {
-    FILE *f = fopen(raw.c_str(), "rb");
-    std::vector<int16_t> out;
-    int16_t fr[2];
-    while (f && fread(fr, sizeof fr, 1, f) == 1)
-      if (fr[0] || fr[1]) out.push_back(fr[0]);
-    if (f) fclose(f);
-    int crossings = 0;
-    for (size_t i = 1; i < out.size(); i++) crossings += (out[i - 1] < 0) != (out[i] < 0);
-    frames = out.size();
-    hz = out.empty() ? 0 : crossings / 2.0 * SOUND_RATE / (double)out.size();
-  };
+  auto heard = [&](size_t &frames, double &hz) { rawheard(raw, frames, hz); };
   silence(995);
   EXPECT_FALSE(sdlaudio_asleep()) << "asleep before a second of silence";
   silence(10);

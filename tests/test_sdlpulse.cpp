@@ -18,6 +18,7 @@
 
 #include "platform/sdl/sdlaudio.h"
 #include "platform/sound/sound.h"
+#include "tests/rawsound.h"
 
 namespace {
 
@@ -102,19 +103,7 @@ class SdlPulse : public testing::Test {
     return stat(raw.c_str(), &st) == 0 ? (size_t)st.st_size / 4 : 0;
   }
 
-  // The recording's frames that are not silence, and their zero crossings a second.
-  void heard(size_t &frames, double &hz) const {
-    FILE *f = fopen(raw.c_str(), "rb");
-    std::vector<int16_t> out;
-    int16_t fr[2];
-    while (f && fread(fr, sizeof fr, 1, f) == 1)
-      if (fr[0] || fr[1]) out.push_back(fr[0]);
-    if (f) fclose(f);
-    int crossings = 0;
-    for (size_t i = 1; i < out.size(); i++) crossings += (out[i - 1] < 0) != (out[i] < 0);
-    frames = out.size();
-    hz = out.empty() ? 0 : crossings / 2.0 * SOUND_RATE / (double)out.size();
-  }
+  void heard(size_t &frames, double &hz) const { rawheard(raw, frames, hz); }
 };
 
 const int STEP = SOUND_RATE / 200;  // 5 ms, a tick's worth
