@@ -289,7 +289,10 @@ TEST_P(ScoresServer, AcceptedVerifiedAndRankedWithTheServersScore) {
   answer a = post(s, fakereplay({"result=score=1234 level=3 shots=50 hits=20 name=ABCDEFGHIJKLMN"}), "?claim=1234");
   ASSERT_EQ(a.status, 202) << a.j.dump();
   EXPECT_EQ(a.j["accepted"], true);
-  EXPECT_EQ(a.j["state"], "queued");
+  // where it stands as the answer is made: a worker woken by the upload may
+  // have claimed it already, or even finished it
+  std::string state = a.j.value("state", "");
+  EXPECT_TRUE(state == "queued" || state == "running" || state == "verified") << a.j.dump();
   EXPECT_EQ(a.j["duplicate"], false);
   json st = settled(s, a.j["id"]);
   ASSERT_EQ(st["state"], "verified") << st.dump();
