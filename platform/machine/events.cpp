@@ -56,7 +56,7 @@ static bool pressread() {
   return DOWNS == 0 && POLLS > DOWNPOLLS;
 }
 
-void pc_post_live(pc_event e) {
+int64_t pc_post_live(pc_event e) {
   int64_t next = pc_now() / PC_SCRIPTTICK + 1;
   if (e.tick < next) e.tick = next;
   // A press and its release taken late together still reach the program as a
@@ -73,6 +73,7 @@ void pc_post_live(pc_event e) {
   }
   LIVE_LAST = std::max(LIVE_LAST, e.tick);
   pc_post(e);
+  return e.tick;
 }
 
 int64_t events_lastlive() { return LIVE_LAST; }

@@ -33,7 +33,8 @@ void pc_post(const pc_event &e);
 // the program has polled the buttons once with the press on, so a quick click
 // is never lost. --record keeps each as it reached the program. Called by the
 // live backends' pump (the window's and the page's) on the program's thread.
-void pc_post_live(pc_event e);
+// Returns the tick it is queued at.
+int64_t pc_post_live(pc_event e);
 // Queues many at once (a whole script), as if posted one by one in their
 // order, in O(n log n). Called once by the script loader before the program
 // starts.

@@ -290,17 +290,10 @@ bool sdlaudio_asleep() {
   return ASLEEP;
 }
 
-// Where a PulseAudio server answers (and SDL_AUDIODRIVER, if set, names
-// it), the stream of our own plays and SDL's audio is not started. Else,
-// without a device the sound libraries under SDL (ALSA above all) print
-// their own errors, eight lines or so, to stderr; the game says it in one.
-// Their stderr goes to /dev/null while the device is looked for. Called once
-// by the backend's start, before the machine's thread runs.
 // SDL's own lines about its audio drivers (the disk driver's notice, say)
 // come at every opening of the device, and it is opened again after each
 // sleep, while the game's stderr is its own: they are not passed on.
-static SDL_LogOutputFunction SDLLOG;
-static void *SDLLOGDATA;
+static SDL_LogOutputFunction SDLLOG;  // SDL's own output, given the rest
 
 static void logfilter(void *data, int category, SDL_LogPriority priority, const char *message) {
   if (category == SDL_LOG_CATEGORY_AUDIO) return;
@@ -313,10 +306,15 @@ static void logquiet() {
   SDL_LogGetOutputFunction(&now, &data);
   if (now == logfilter) return;
   SDLLOG = now;
-  SDLLOGDATA = data;
-  SDL_LogSetOutputFunction(logfilter, SDLLOGDATA);
+  SDL_LogSetOutputFunction(logfilter, data);
 }
 
+// Where a PulseAudio server answers (and SDL_AUDIODRIVER, if set, names
+// it), the stream of our own plays and SDL's audio is not started. Else,
+// without a device the sound libraries under SDL (ALSA above all) print
+// their own errors, eight lines or so, to stderr; the game says it in one.
+// Their stderr goes to /dev/null while the device is looked for. Called once
+// by the backend's start, before the machine's thread runs.
 bool sdlaudio_start(int rate) {
   logquiet();
   const char *driver = getenv("SDL_AUDIODRIVER");

@@ -1,7 +1,6 @@
 // Host input for the live backend (see sdlinput.h).
 #include "platform/sdl/sdlinput.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -60,9 +59,8 @@ void sdlinput_drain() {
     got.swap(INBOX);
   }
   for (auto &e : got) {
-    if (e.kind == EV_KEY || e.kind == EV_DOWN || e.kind == EV_UP)  // (the tick pc_post_live will give it)
-      handover_keyed(std::max(e.tick, pc_now() / PC_SCRIPTTICK + 1) * PC_SCRIPTTICK);
-    pc_post_live(e);
+    int64_t at = pc_post_live(e);
+    if (e.kind == EV_KEY || e.kind == EV_DOWN || e.kind == EV_UP) handover_keyed(at * PC_SCRIPTTICK);
   }
 }
 

@@ -115,8 +115,8 @@ pulsedev *pulse_open(int rate, int bufferms, pulsefill fill, pulsedry dry) {
     else pa_threaded_mainloop_wait(d->loop);
   }
   if (ok) {
-    pa_sample_spec spec{PA_SAMPLE_S16NE, (uint32_t)rate, 2};
-    d->stream = pa_stream_new(d->context, "sound", &spec, nullptr);
+    pa_sample_spec format{PA_SAMPLE_S16NE, (uint32_t)rate, 2};
+    d->stream = pa_stream_new(d->context, "sound", &format, nullptr);
     ok = d->stream != nullptr;
   }
   if (ok) {

@@ -147,14 +147,15 @@ bool sdlx11_push(SDL_Event *e) {
 bool sdlx11_wake() {
   if (WAKEFD < 0 || !DPY) return false;
   uint64_t one = 1;
-  if (write(WAKEFD, &one, sizeof one) < 0) return false;
-  return true;
+  return write(WAKEFD, &one, sizeof one) >= 0;
 }
+
+bool sdlx11_waits() { return WAKEFD >= 0 && DPY && !GONE && !CLOSING; }
 
 // Events Xlib has read already are waited for by no poll: they come at once.
 // The wake read, its count is cleared.
 bool sdlx11_wait(int64_t ns) {
-  if (WAKEFD < 0 || !DPY || GONE || CLOSING) return false;
+  if (!sdlx11_waits()) return false;
   if (XEventsQueued(DPY, QueuedAlready) > 0) return true;
   struct pollfd p[2] = {{ConnectionNumber(DPY), POLLIN, 0}, {WAKEFD, POLLIN, 0}};
   struct timespec ts {(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
@@ -163,8 +164,6 @@ bool sdlx11_wait(int64_t ns) {
   if (p[1].revents & POLLIN) (void)!read(WAKEFD, &n, sizeof n);
   return true;
 }
-
-bool sdlx11_waits() { return WAKEFD >= 0 && DPY && !GONE && !CLOSING; }
 
 // SDL_Quit puts Xlib's own handler back before it closes the display, and
 // closing it reads the errors of requests still on the way (a wake-up sent to
